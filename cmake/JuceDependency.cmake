@@ -1,0 +1,39 @@
+# Where JUCE comes from: a source tree named by the user (e.g. a JUCE 8 checkout), or the
+# juce-modules-source package that Debian installs.
+set(ZELTO_JUCE_DIR "" CACHE PATH "A JUCE source tree to build against instead of the installed JUCE package")
+
+if(ZELTO_JUCE_DIR)
+    add_subdirectory("${ZELTO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+else()
+    find_package(JUCE CONFIG REQUIRED)
+endif()
+
+message(STATUS "Zelto builds against JUCE ${JUCE_VERSION}")
+
+# Debian's JUCE leaves out the bundled codec sources and expects the system libraries.
+# A full JUCE tree carries its own copies, so nothing is needed there.
+set(ZELTO_JUCE_IS_DEBIAN OFF)
+if(NOT ZELTO_JUCE_DIR AND JUCE_MODULES_DIR MATCHES "^/usr/")
+    set(ZELTO_JUCE_IS_DEBIAN ON)
+endif()
+
+# Settings shared by every target that compiles JUCE: nothing the plug-in does not use.
+add_library(zelto_juce_options INTERFACE)
+target_compile_definitions(zelto_juce_options INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+if(ZELTO_JUCE_IS_DEBIAN)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZELTO_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac libpng libjpeg zlib)
+    target_compile_definitions(zelto_juce_options INTERFACE
+        JUCE_INCLUDE_FLAC_CODE=0
+        JUCE_INCLUDE_PNGLIB_CODE=0
+        JUCE_INCLUDE_JPEGLIB_CODE=0
+        JUCE_INCLUDE_ZLIB_CODE=0)
+    target_link_libraries(zelto_juce_options INTERFACE PkgConfig::ZELTO_SYSTEM_CODECS)
+endif()

@@ -1,0 +1,44 @@
+# The plug-in as hosts see it. Audio Unit settings are used on macOS and ignored elsewhere.
+set(ZELTO_LV2_URI "https://kiv.audio/plugins/zelto")
+
+juce_add_plugin(Zelto
+    PRODUCT_NAME "Zelto"
+    PLUGIN_NAME "KIV ZELTO"
+    DESCRIPTION "Five-stage parametric equalizer"
+    COMPANY_NAME "KIV"
+    COMPANY_WEBSITE "https://kiv.audio"
+    BUNDLE_ID "audio.kiv.zelto"
+    VERSION ${PROJECT_VERSION}
+    PLUGIN_MANUFACTURER_CODE Kivv
+    PLUGIN_CODE Zlto
+    FORMATS AU VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    AU_EXPORT_PREFIX KIV_ZELTO
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    AU_SANDBOX_SAFE TRUE
+    VST3_CATEGORIES Fx EQ
+    LV2URI "${ZELTO_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_link_libraries(Zelto
+    PRIVATE
+        zelto_plugin_code
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+target_compile_definitions(Zelto PUBLIC
+    # Some JUCE 7 packages ignore LV2URI unless the macro itself is set; the bundle's
+    # description and the binary must agree on it.
+    "JucePlugin_LV2URI=\"${ZELTO_LV2_URI}\""
+    JUCE_FORCE_USE_LEGACY_PARAM_IDS=0
+    JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS=1
+    JUCE_AU_WRAPPERS_SAVE_PROGRAM_STATES=0
+    # The plug-in reads no audio files.
+    JUCE_USE_FLAC=0)

@@ -1,0 +1,45 @@
+#include "Params.h"
+
+juce::String Params::hzText(float value, int)
+{
+    if (value >= 1000.0f)
+        return juce::String(static_cast<double>(value / 1000.0f), 1) + " kHz";
+
+    return juce::String(static_cast<int>(value)) + " Hz";
+}
+
+juce::String Params::dbText(float value, int)
+{
+    return juce::String(static_cast<double>(value), 1) + " dB";
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
+{
+    auto makeFreq = [](const char* id, const char* name, float min, float max, float defaultValue) {
+        return std::make_unique<juce::AudioParameterFloat>(
+            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float>(min, max, 1.0f, 0.3f), defaultValue,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction(hzText));
+    };
+
+    auto makeGain = [](const char* id, const char* name) {
+        return std::make_unique<juce::AudioParameterFloat>(
+            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float>(-15.0f, 15.0f, 0.1f, 1.0f), 0.0f,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction(dbText));
+    };
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back(makeFreq(hpFreq, "HP Freq", 20.0f, 500.0f, 20.0f));
+    parameters.push_back(makeFreq(lsFreq, "Low Freq", 30.0f, 500.0f, 120.0f));
+    parameters.push_back(makeGain(lsGain, "Low Gain"));
+    parameters.push_back(makeFreq(bellFreq, "Mid Freq", 100.0f, 8000.0f, 1000.0f));
+    parameters.push_back(makeGain(bellGain, "Mid Gain"));
+    parameters.push_back(std::make_unique<juce::AudioParameterFloat>(
+        juce::ParameterID { bellQ, 1 }, "Mid Q", juce::NormalisableRange<float>(0.3f, 8.0f, 0.01f, 0.5f), 1.0f));
+    parameters.push_back(makeFreq(hsFreq, "High Freq", 2000.0f, 16000.0f, 8000.0f));
+    parameters.push_back(makeGain(hsGain, "High Gain"));
+    parameters.push_back(makeFreq(lpFreq, "LP Freq", 2000.0f, 20000.0f, 20000.0f));
+    parameters.push_back(
+        std::make_unique<juce::AudioParameterBool>(juce::ParameterID { bypass, 1 }, "Bypass", false));
+
+    return { parameters.begin(), parameters.end() };
+}

@@ -1,0 +1,200 @@
+#include "PluginProcessor.h"
+
+#include "Params.h"
+#include "Presets.h"
+#include "StateRestore.h"
+
+ZeltoProcessor::ZeltoProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts(*this, nullptr, "PARAMETERS", Params::createLayout())
+{
+    hpFreqRaw = apvts.getRawParameterValue(Params::hpFreq);
+    lsFreqRaw = apvts.getRawParameterValue(Params::lsFreq);
+    lsGainRaw = apvts.getRawParameterValue(Params::lsGain);
+    bellFreqRaw = apvts.getRawParameterValue(Params::bellFreq);
+    bellGainRaw = apvts.getRawParameterValue(Params::bellGain);
+    bellQRaw = apvts.getRawParameterValue(Params::bellQ);
+    hsFreqRaw = apvts.getRawParameterValue(Params::hsFreq);
+    hsGainRaw = apvts.getRawParameterValue(Params::hsGain);
+    lpFreqRaw = apvts.getRawParameterValue(Params::lpFreq);
+    bypassRaw = apvts.getRawParameterValue(Params::bypass);
+}
+
+ZeltoProcessor::~ZeltoProcessor() = default;
+
+const juce::String ZeltoProcessor::getName() const
+{
+    return "KIV ZELTO";
+}
+
+void ZeltoProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
+{
+    sampleRate.store(newSampleRate);
+    eq.prepare(newSampleRate, getTotalNumOutputChannels());
+    bypassMix.reset(newSampleRate, 0.01);
+    dryBuffer.setSize(getTotalNumOutputChannels(), samplesPerBlock);
+}
+
+void ZeltoProcessor::releaseResources()
+{
+}
+
+// Audio thread: no locks, no allocation in the steady state (the dry copy grows only when a
+// block is larger than any seen since prepareToPlay), no system calls.
+void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+
+    for (int channel = ins; channel < outs; ++channel)
+        buffer.clear(channel, 0, n);
+
+    eq.setParameters(hpFreqRaw->load(), lsFreqRaw->load(), lsGainRaw->load(), bellFreqRaw->load(),
+                     bellGainRaw->load(), bellQRaw->load(), hsFreqRaw->load(), hsGainRaw->load(),
+                     lpFreqRaw->load());
+
+    const bool bypassOn = bypassRaw->load() > 0.5f;
+    bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
+
+    dryBuffer.makeCopyOf(buffer, true);
+
+    if (n <= 0)
+        return;
+
+    const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(outs, 0)));
+    eq.process(buffer.getArrayOfWritePointers(), filtered, static_cast<std::size_t>(n));
+
+    crossfadeWithDry(buffer, bypassOn);
+    tapAnalyzer(buffer);
+}
+
+void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool bypassOn)
+{
+    if (!bypassOn && !bypassMix.isSmoothing())
+        return;
+
+    const int outs = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+    auto* const* wet = buffer.getArrayOfWritePointers();
+    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = bypassMix.getNextValue();
+        for (int ch = 0; ch < outs; ++ch)
+            wet[ch][i] = wet[ch][i] * (1.0f - c) + dry[ch][i] * c;
+    }
+}
+
+void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    const float* left = buffer.getReadPointer(0);
+    const float* right = getTotalNumOutputChannels() >= 2 ? buffer.getReadPointer(1) : left;
+
+    for (int i = 0; i < n; ++i)
+        analyzerRing.push((left[i] + right[i]) * 0.5f);
+}
+
+double ZeltoProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool ZeltoProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool ZeltoProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool ZeltoProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* ZeltoProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool ZeltoProcessor::hasEditor() const
+{
+    return true;
+}
+
+int ZeltoProcessor::getNumPrograms()
+{
+    return static_cast<int>(Presets::getFactoryPresets().size());
+}
+
+int ZeltoProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void ZeltoProcessor::setCurrentProgram(int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return;
+
+    currentProgram = index;
+
+    for (const auto& [id, value] : Presets::getFactoryPresets()[static_cast<std::size_t>(index)].values)
+        if (auto* parameter = apvts.getParameter(id))
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+const juce::String ZeltoProcessor::getProgramName(int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return {};
+
+    return Presets::getFactoryPresets()[static_cast<std::size_t>(index)].name;
+}
+
+void ZeltoProcessor::changeProgramName(int, const juce::String&)
+{
+}
+
+void ZeltoProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (!state.isValid())
+        return;
+
+    juce::MemoryOutputStream stream(destData, false);
+    state.writeToStream(stream);
+}
+
+void ZeltoProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto tree = juce::ValueTree::readFromData(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
+    if (!tree.isValid())
+        return;
+
+    StateRestore::keepCurrentValuesWhereMissingOrNonFinite(tree, apvts);
+    apvts.replaceState(tree);
+}
+
+bool ZeltoProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZeltoProcessor();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AnalyzerRing.h"
+#include "dsp/ParametricEQ.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in's audio processor: five filter stages, a click-free bypass of its own and
+    a mono tap of the output for the editor's spectrum analyzer. */
+class ZeltoProcessor : public juce::AudioProcessor
+{
+public:
+    ZeltoProcessor();
+    ~ZeltoProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    /** Read-only views for tests and tools; the audio thread owns these. */
+    const kiv::ParametricEQ& getFilterBank() const noexcept { return eq; }
+    const juce::AudioBuffer<float>& getDryBuffer() const noexcept { return dryBuffer; }
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    std::atomic<float>* hpFreqRaw = nullptr;
+    std::atomic<float>* lsFreqRaw = nullptr;
+    std::atomic<float>* lsGainRaw = nullptr;
+    std::atomic<float>* bellFreqRaw = nullptr;
+    std::atomic<float>* bellGainRaw = nullptr;
+    std::atomic<float>* bellQRaw = nullptr;
+    std::atomic<float>* hsFreqRaw = nullptr;
+    std::atomic<float>* hsGainRaw = nullptr;
+    std::atomic<float>* lpFreqRaw = nullptr;
+    std::atomic<float>* bypassRaw = nullptr;
+
+    kiv::ParametricEQ eq;
+
+public:
+    AnalyzerRing analyzerRing;
+
+    /** Rate of the last prepareToPlay (48000 before the first); an editor reads it once when it opens.
+        Atomic because hosts may prepare on one thread and open the editor on another. */
+    std::atomic<double> sampleRate { 48000.0 };
+
+private:
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;
+    juce::AudioBuffer<float> dryBuffer;
+    int currentProgram = 0;
+
+    void crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool bypassOn);
+    void tapAnalyzer(const juce::AudioBuffer<float>& buffer);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZeltoProcessor)
+};

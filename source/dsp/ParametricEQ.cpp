@@ -1,0 +1,174 @@
+#include "ParametricEQ.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kiv
+{
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+// The shelves and the two cut filters use 1.414 rather than sqrt(2): an effective Q of 0.707.
+constexpr double shelfAndCutQFactor = 1.414;
+
+struct StageAngle
+{
+    double cosW, sinW;
+};
+
+StageAngle angleFor(float frequencyHz, double sampleRate) noexcept
+{
+    const double f = std::min(static_cast<double>(frequencyHz), ParametricEQ::maxFrequencyRatio * sampleRate);
+    const double w0 = f * twoPi / sampleRate;
+    return { std::cos(w0), std::sin(w0) };
+}
+
+void setBoth(ParametricEQ::StagePair& stage, double a0, double b0, double b1, double b2, double a1,
+             double a2) noexcept
+{
+    Biquad coefficients;
+    coefficients.b0 = b0 / a0;
+    coefficients.b1 = b1 / a0;
+    coefficients.b2 = b2 / a0;
+    coefficients.a1 = a1 / a0;
+    coefficients.a2 = a2 / a0;
+
+    for (auto& section : stage)
+        section.copyCoefficientsFrom(coefficients);
+}
+
+void makeHighPass(ParametricEQ::StagePair& stage, float freq, double sampleRate) noexcept
+{
+    const auto [c, s] = angleFor(freq, sampleRate);
+    const double alpha = s / shelfAndCutQFactor;
+    const double a0 = 1.0 + alpha;
+    setBoth(stage, a0, (1.0 + c) * 0.5, -(1.0 + c), (1.0 + c) * 0.5, -2.0 * c, 1.0 - alpha);
+}
+
+void makeLowPass(ParametricEQ::StagePair& stage, float freq, double sampleRate) noexcept
+{
+    const auto [c, s] = angleFor(freq, sampleRate);
+    const double alpha = s / shelfAndCutQFactor;
+    const double a0 = 1.0 + alpha;
+    setBoth(stage, a0, 0.5 * (1.0 - c), 1.0 - c, 0.5 * (1.0 - c), -2.0 * c, 1.0 - alpha);
+}
+
+double amplitudeFor(float gainDb) noexcept
+{
+    return std::pow(10.0, static_cast<double>(gainDb) / 40.0);
+}
+
+void makeLowShelf(ParametricEQ::StagePair& stage, float freq, float gainDb, double sampleRate) noexcept
+{
+    const auto [c, s] = angleFor(freq, sampleRate);
+    const double A = amplitudeFor(gainDb);
+    const double alpha = s / shelfAndCutQFactor;
+    const double k = 2.0 * std::sqrt(A) * alpha;
+    const double a0 = (A + 1.0) + (A - 1.0) * c + k;
+    setBoth(stage, a0, A * ((A + 1.0) - (A - 1.0) * c + k), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
+            A * ((A + 1.0) - (A - 1.0) * c - k), -2.0 * ((A - 1.0) + (A + 1.0) * c),
+            (A + 1.0) + (A - 1.0) * c - k);
+}
+
+void makeHighShelf(ParametricEQ::StagePair& stage, float freq, float gainDb, double sampleRate) noexcept
+{
+    const auto [c, s] = angleFor(freq, sampleRate);
+    const double A = amplitudeFor(gainDb);
+    const double alpha = s / shelfAndCutQFactor;
+    const double k = 2.0 * std::sqrt(A) * alpha;
+    const double a0 = (A + 1.0) - (A - 1.0) * c + k;
+    setBoth(stage, a0, A * ((A + 1.0) + (A - 1.0) * c + k), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
+            A * ((A + 1.0) + (A - 1.0) * c - k), 2.0 * ((A - 1.0) - (A + 1.0) * c),
+            (A + 1.0) - (A - 1.0) * c - k);
+}
+
+void makeBell(ParametricEQ::StagePair& stage, float freq, float gainDb, float q, double sampleRate) noexcept
+{
+    const auto [c, s] = angleFor(freq, sampleRate);
+    const double A = amplitudeFor(gainDb);
+    const double alpha = s / (2.0 * static_cast<double>(q));
+    const double a0 = 1.0 + alpha / A;
+    setBoth(stage, a0, 1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, -2.0 * c, 1.0 - alpha / A);
+}
+
+// Written as "greater than" so that a NaN argument switches its stage off.
+bool gainIsAudible(float gainDb) noexcept
+{
+    return std::abs(gainDb) > 0.05f;
+}
+
+double magnitudeAt(const Biquad& s, double cosW, double sinW, double cos2W, double sin2W) noexcept
+{
+    const double numRe = s.b0 + s.b1 * cosW + s.b2 * cos2W;
+    const double numIm = s.b1 * sinW + s.b2 * sin2W;
+    const double denRe = 1.0 + s.a1 * cosW + s.a2 * cos2W;
+    const double denIm = s.a1 * sinW + s.a2 * sin2W;
+    const double N = std::sqrt(numRe * numRe + numIm * numIm);
+    const double D = std::sqrt(denRe * denRe + denIm * denIm);
+    return D > 1e-12 ? N / D : 1.0;
+}
+} // namespace
+
+void ParametricEQ::prepare(double newSampleRate, int newNumChannels) noexcept
+{
+    sampleRate = newSampleRate;
+    numChannels = static_cast<std::size_t>(std::clamp(newNumChannels, 0, static_cast<int>(maxChannels)));
+
+    for (auto* stage : { &hp, &ls, &bell, &hs, &lp })
+        for (auto& section : *stage)
+            section.clearState();
+}
+
+void ParametricEQ::setParameters(float hpFreq, float lsFreq, float lsGain, float bellFreq, float bellGain,
+                                 float bellQ, float hsFreq, float hsGain, float lpFreq) noexcept
+{
+    makeHighPass(hp, hpFreq, sampleRate);
+    makeLowShelf(ls, lsFreq, lsGain, sampleRate);
+    makeBell(bell, bellFreq, bellGain, bellQ, sampleRate);
+    makeHighShelf(hs, hsFreq, hsGain, sampleRate);
+    makeLowPass(lp, lpFreq, sampleRate);
+
+    hpOn = hpFreq > 21.0f;
+    lsOn = gainIsAudible(lsGain);
+    bellOn = gainIsAudible(bellGain);
+    hsOn = gainIsAudible(hsGain);
+    lpOn = lpFreq < 19900.0f;
+}
+
+void ParametricEQ::process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept
+{
+    const bool on[] = { hpOn, lsOn, bellOn, hsOn, lpOn };
+    StagePair* const stages[] = { &hp, &ls, &bell, &hs, &lp };
+
+    for (std::size_t i = 0; i < numSamples; ++i)
+        for (std::size_t ch = 0; ch < channelCount; ++ch)
+        {
+            float x = channels[ch][i];
+            for (std::size_t s = 0; s < 5; ++s)
+                if (on[s])
+                    x = (*stages[s])[ch].process(x);
+            channels[ch][i] = x;
+        }
+}
+
+float ParametricEQ::responseDb(double frequencyHz) const noexcept
+{
+    const double w = frequencyHz * twoPi / sampleRate;
+    const double cosW = std::cos(w), sinW = std::sin(w);
+    const double cos2W = std::cos(2.0 * w), sin2W = std::sin(2.0 * w);
+
+    double h = 1.0;
+    const std::pair<bool, const Biquad*> stages[] = {
+        { hpOn, &hp[0] }, { lsOn, &ls[0] }, { bellOn, &bell[0] }, { hsOn, &hs[0] }, { lpOn, &lp[0] }
+    };
+
+    for (const auto& [on, section] : stages)
+        if (on)
+            h *= magnitudeAt(*section, cosW, sinW, cos2W, sin2W);
+
+    return static_cast<float>(20.0 * std::log10(h + 1e-9));
+}
+
+} // namespace kiv

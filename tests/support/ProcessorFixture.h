@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <random>
+
+namespace test
+{
+/** Sets a parameter in its own units (Hz, dB, Q, 0/1) as a host would. */
+inline void setParam(juce::AudioProcessorValueTreeState& state, const juce::String& id, float value)
+{
+    auto* parameter = state.getParameter(id);
+    jassert(parameter != nullptr);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+}
+
+inline float getParam(juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    return state.getRawParameterValue(id)->load();
+}
+
+inline juce::AudioBuffer<float> noiseBuffer(int channels, int samples, unsigned seed = 1)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    juce::AudioBuffer<float> buffer(channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample(ch, i, dist(rng));
+    return buffer;
+}
+
+/** Runs a whole buffer through the processor in blocks of the given size. */
+inline void processInBlocks(juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min(blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
+        processor.processBlock(block, midi);
+    }
+}
+} // namespace test
