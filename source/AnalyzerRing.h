@@ -16,7 +16,7 @@ struct AnalyzerRing
     static constexpr std::uint32_t mask = size - 1;
 
     std::array<std::atomic<float>, size> samples;
-    std::atomic<std::uint32_t> writeCount { 0 };
+    std::atomic<std::uint32_t> writeCount{ 0 };
 
     AnalyzerRing() noexcept
     {

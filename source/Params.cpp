@@ -15,15 +15,17 @@ juce::String Params::dbText(float value, int)
 
 juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
 {
-    auto makeFreq = [](const char* id, const char* name, float min, float max, float defaultValue) {
+    auto makeFreq = [](const char* id, const char* name, float min, float max, float defaultValue)
+    {
         return std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float>(min, max, 1.0f, 0.3f), defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction(hzText));
+            juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float>(min, max, 1.0f, 0.3f),
+            defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction(hzText));
     };
 
-    auto makeGain = [](const char* id, const char* name) {
+    auto makeGain = [](const char* id, const char* name)
+    {
         return std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float>(-15.0f, 15.0f, 0.1f, 1.0f), 0.0f,
+            juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float>(-15.0f, 15.0f, 0.1f, 1.0f), 0.0f,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction(dbText));
     };
 
@@ -34,12 +36,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
     parameters.push_back(makeFreq(bellFreq, "Mid Freq", 100.0f, 8000.0f, 1000.0f));
     parameters.push_back(makeGain(bellGain, "Mid Gain"));
     parameters.push_back(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID { bellQ, 1 }, "Mid Q", juce::NormalisableRange<float>(0.3f, 8.0f, 0.01f, 0.5f), 1.0f));
+        juce::ParameterID{ bellQ, 1 }, "Mid Q", juce::NormalisableRange<float>(0.3f, 8.0f, 0.01f, 0.5f),
+        1.0f));
     parameters.push_back(makeFreq(hsFreq, "High Freq", 2000.0f, 16000.0f, 8000.0f));
     parameters.push_back(makeGain(hsGain, "High Gain"));
     parameters.push_back(makeFreq(lpFreq, "LP Freq", 2000.0f, 20000.0f, 20000.0f));
     parameters.push_back(
-        std::make_unique<juce::AudioParameterBool>(juce::ParameterID { bypass, 1 }, "Bypass", false));
+        std::make_unique<juce::AudioParameterBool>(juce::ParameterID{ bypass, 1 }, "Bypass", false));
 
     return { parameters.begin(), parameters.end() };
 }

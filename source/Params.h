@@ -17,12 +17,12 @@ struct Params
     static constexpr const char* bypass = "bypass";
 
     /** The nine filter parameters in the order that kiv::ParametricEQ::setParameters takes them. */
-    static constexpr std::array<const char*, 9> filterIds { hpFreq, lsFreq, lsGain,   bellFreq, bellGain,
-                                                            bellQ,  hsFreq, hsGain,   lpFreq };
+    static constexpr std::array<const char*, 9> filterIds{ hpFreq, lsFreq, lsGain, bellFreq, bellGain,
+                                                           bellQ,  hsFreq, hsGain, lpFreq };
 
     /** All ten IDs in layout (and so parameter index) order. */
-    static constexpr std::array<const char*, 10> allIds { hpFreq, lsFreq, lsGain, bellFreq, bellGain,
-                                                          bellQ,  hsFreq, hsGain, lpFreq,   bypass };
+    static constexpr std::array<const char*, 10> allIds{ hpFreq, lsFreq, lsGain, bellFreq, bellGain,
+                                                         bellQ,  hsFreq, hsGain, lpFreq,   bypass };
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

@@ -37,9 +37,7 @@ void ZeltoProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
     dryBuffer.setSize(getTotalNumOutputChannels(), samplesPerBlock);
 }
 
-void ZeltoProcessor::releaseResources()
-{
-}
+void ZeltoProcessor::releaseResources() {}
 
 // Audio thread: no locks, no allocation in the steady state (the dry copy grows only when a
 // block is larger than any seen since prepareToPlay), no system calls.
@@ -161,9 +159,7 @@ const juce::String ZeltoProcessor::getProgramName(int index)
     return Presets::getFactoryPresets()[static_cast<std::size_t>(index)].name;
 }
 
-void ZeltoProcessor::changeProgramName(int, const juce::String&)
-{
-}
+void ZeltoProcessor::changeProgramName(int, const juce::String&) {}
 
 void ZeltoProcessor::getStateInformation(juce::MemoryBlock& destData)
 {

@@ -64,7 +64,7 @@ public:
 
     /** Rate of the last prepareToPlay (48000 before the first); an editor reads it once when it opens.
         Atomic because hosts may prepare on one thread and open the editor on another. */
-    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<double> sampleRate{ 48000.0 };
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;

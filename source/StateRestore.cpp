@@ -4,12 +4,13 @@ namespace StateRestore
 {
 namespace
 {
-const juce::Identifier paramType { "PARAM" };
-const juce::Identifier idProperty { "id" };
-const juce::Identifier valueProperty { "value" };
+const juce::Identifier paramType{ "PARAM" };
+const juce::Identifier idProperty{ "id" };
+const juce::Identifier valueProperty{ "value" };
 } // namespace
 
-void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree,
+                                              juce::AudioProcessorValueTreeState& state)
 {
     for (auto* parameter : state.processor.getParameters())
     {
@@ -26,14 +27,15 @@ void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree, juce::Audio
                 continue;
 
             mentioned = true;
-            if (child.hasProperty(valueProperty)
-                && !std::isfinite(static_cast<double>(child.getProperty(valueProperty))))
+            if (child.hasProperty(valueProperty) &&
+                !std::isfinite(static_cast<double>(child.getProperty(valueProperty))))
                 child.setProperty(valueProperty, current, nullptr);
         }
 
         if (!mentioned)
-            tree.appendChild(juce::ValueTree(paramType, { { idProperty, ranged->paramID }, { valueProperty, current } }),
-                             nullptr);
+            tree.appendChild(
+                juce::ValueTree(paramType, { { idProperty, ranged->paramID }, { valueProperty, current } }),
+                nullptr);
     }
 }
 } // namespace StateRestore

@@ -9,5 +9,6 @@ namespace StateRestore
     number, keeps its current value: JUCE versions differ on the first (some reset to the
     default), and the second would otherwise pass a NaN through to the filter bank.
     A child without any "value" still resets its parameter to the default. */
-void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
+void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree,
+                                              juce::AudioProcessorValueTreeState& state);
 } // namespace StateRestore

@@ -68,7 +68,7 @@ TEST_F(ParamsTest, FloatParametersHaveTheirNamesRangesAndDefaults)
         EXPECT_EQ(p->range.skew, e.skew);
         EXPECT_FALSE(p->range.symmetricSkew);
         EXPECT_EQ(p->get(), e.defaultValue);
-        EXPECT_NEAR(p->getDefaultValue(), e.normalisedDefault, 5e-4f);
+        EXPECT_NEAR(param(e.id).getDefaultValue(), e.normalisedDefault, 5e-4f);
     }
     EXPECT_EQ(param("bypass").getDefaultValue(), 0.0f);
 }
@@ -80,7 +80,7 @@ TEST_F(ParamsTest, HalfwayMapsToTheLowerFrequencies)
         const char* id;
         float expectedHz;
     };
-    for (const auto& c : { Case { "hpFreq", 68 }, Case { "lsFreq", 77 }, Case { "lpFreq", 3786 } })
+    for (const auto& c : { Case{ "hpFreq", 68 }, Case{ "lsFreq", 77 }, Case{ "lpFreq", 3786 } })
     {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(param(c.id).convertFrom0to1(0.5f), c.expectedHz);
@@ -96,9 +96,9 @@ TEST_F(ParamsTest, ValueTexts)
         const char* text;
     };
     const Case cases[] = {
-        { "hpFreq", 20, "20 Hz" },         { "bellFreq", 999.9f, "999 Hz" },  { "bellFreq", 1000, "1.0 kHz" },
-        { "hsFreq", 8000, "8.0 kHz" },     { "lpFreq", 20000, "20.0 kHz" },   { "lsGain", 0, "0.0 dB" },
-        { "bellGain", -15, "-15.0 dB" },   { "hsGain", 12, "12.0 dB" },
+        { "hpFreq", 20, "20 Hz" },       { "bellFreq", 999.9f, "999 Hz" }, { "bellFreq", 1000, "1.0 kHz" },
+        { "hsFreq", 8000, "8.0 kHz" },   { "lpFreq", 20000, "20.0 kHz" },  { "lsGain", 0, "0.0 dB" },
+        { "bellGain", -15, "-15.0 dB" }, { "hsGain", 12, "12.0 dB" },
     };
 
     for (const auto& c : cases)

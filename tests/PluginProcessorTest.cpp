@@ -182,7 +182,7 @@ TEST_F(ProcessorTest, WithoutARampLengthTheBypassSwitchesAtOnce)
         const char* what;
         double prepareRate; // 0: never prepared
     };
-    for (const auto& c : { Case { "before any prepare", 0 }, Case { "rate below 100 Hz", 90 } })
+    for (const auto& c : { Case{ "before any prepare", 0 }, Case{ "rate below 100 Hz", 90 } })
     {
         SCOPED_TRACE(c.what);
         ZeltoProcessor p;
@@ -240,10 +240,11 @@ TEST_F(ProcessorTest, RingCountsEverySampleAndWrapsWithTheCounter)
     processor.prepareToPlay(48000, 2); // the ring and its count survive prepare
     processInBlocks(processor, two, 2);
     EXPECT_EQ(processor.analyzerRing.writeCount.load(), 1u);
-    EXPECT_EQ(processor.analyzerRing.samples[4095].load(), (two.getSample(0, 0) + two.getSample(1, 0)) * 0.5f);
+    EXPECT_EQ(processor.analyzerRing.samples[4095].load(),
+              (two.getSample(0, 0) + two.getSample(1, 0)) * 0.5f);
     EXPECT_EQ(processor.analyzerRing.samples[0].load(), (two.getSample(0, 1) + two.getSample(1, 1)) * 0.5f);
 
-    float newest[2] {};
+    float newest[2]{};
     processor.analyzerRing.copyNewest(newest, 2);
     EXPECT_EQ(newest[0], processor.analyzerRing.samples[4095].load());
     EXPECT_EQ(newest[1], processor.analyzerRing.samples[0].load());

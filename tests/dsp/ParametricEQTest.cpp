@@ -148,7 +148,8 @@ TEST(ParametricEQ, EnableThresholdsAreStrict)
         bool kiv::ParametricEQ::*flag;
         bool expectedOn;
     };
-    auto with = [](auto member, float v) {
+    auto with = [](auto member, float v)
+    {
         Settings s;
         s.*member = v;
         return s;
@@ -230,7 +231,7 @@ TEST(ParametricEQ, AStageSwitchedOffKeepsItsState)
 
 TEST(ParametricEQ, BlockProcessingMatchesPerSampleProcessing)
 {
-    const Settings s { 100, 120, 6, 1000, -9, 1, 8000, 6, 1000 };
+    const Settings s{ 100, 120, 6, 1000, -9, 1, 8000, 6, 1000 };
     auto reference = makeEq(s);
     auto block = makeEq(s);
 
@@ -255,7 +256,7 @@ TEST(ParametricEQ, BlockProcessingMatchesPerSampleProcessing)
 // Below 44.1 kHz the frequency ranges reach Nyquist; every stage must stay stable anyway.
 TEST(ParametricEQ, StaysBoundedWithEveryFrequencyAtItsMaximumAtLowRates)
 {
-    const Settings maxed { 500, 500, 15, 8000, 15, 8, 16000, 15, 19899 };
+    const Settings maxed{ 500, 500, 15, 8000, 15, 8, 16000, 15, 19899 };
 
     for (double rate : { 8000.0, 22050.0, 32000.0 })
     {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what building and testing Zelto needs on Debian bookworm (run as root).
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config git ccache
+    # JUCE and the libraries Debian's JUCE builds against
+    juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    libflac-dev libpng-dev libjpeg-dev zlib1g-dev
+    # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
+    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev lilv-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
