@@ -1,13 +1,18 @@
 # Two commands on a fresh Debian bookworm machine (as root):
 #   make run    install what is needed, build, install the VST3 and LV2 bundles, start the app
 #   make test   install what is needed, build everything and run the whole test suite
+# and for reliability work:
+#   make test-asan  the suite (without the plug-in bundles) under AddressSanitizer + UBSan, built
+#                   with clang, plus a short run of the saved-state fuzzer
+#   make test-tsan  the suite under ThreadSanitizer
+#   make fuzz       the saved-state fuzzer for FUZZ_RUNS executions (default ten million)
 
 BUILD_DIR   ?= build
 RELEASE_DIR ?= build-release
 ARTEFACTS    = $(RELEASE_DIR)/Zelto_artefacts/Release
 CMAKE_FLAGS ?=
 
-.PHONY: run install test deps
+.PHONY: run install test deps test-asan test-tsan fuzz
 
 deps:
 	./scripts/install-deps.sh
@@ -28,3 +33,31 @@ test: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+ASAN_DIR  ?= build-asan
+TSAN_DIR  ?= build-tsan
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 10000000
+SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DZELTO_BUILD_PLUGIN=OFF
+
+$(ASAN_DIR)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=address -DZELTO_FUZZ=ON
+
+test-asan: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(ASAN_DIR) --output-on-failure
+	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
+	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
+
+fuzz: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR) --target zelto_state_fuzzer zelto_state_seeds
+	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
+	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -runs=$(FUZZ_RUNS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=thread
+	cmake --build $(TSAN_DIR) --target zelto_concurrency_tests zelto_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(TSAN_DIR) --output-on-failure -R "Concurrency|ProcessorTest"

@@ -11,6 +11,8 @@ packages=(
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
     libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev lilv-utils
+    # sanitizer and fuzzing builds
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -66,6 +66,7 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(outs, 0)));
     eq.process(buffer.getArrayOfWritePointers(), filtered, static_cast<std::size_t>(n));
+    eq.resetNonFiniteState();
 
     crossfadeWithDry(buffer, bypassOn);
     tapAnalyzer(buffer);

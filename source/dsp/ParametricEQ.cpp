@@ -153,6 +153,20 @@ void ParametricEQ::process(float* const* channels, std::size_t channelCount, std
         }
 }
 
+void ParametricEQ::resetNonFiniteState() noexcept
+{
+    for (std::size_t ch = 0; ch < maxChannels; ++ch)
+    {
+        bool finite = true;
+        for (const auto* stage : { &hp, &ls, &bell, &hs, &lp })
+            finite = finite && std::isfinite((*stage)[ch].z1) && std::isfinite((*stage)[ch].z2);
+
+        if (!finite)
+            for (auto* stage : { &hp, &ls, &bell, &hs, &lp })
+                (*stage)[ch].clearState();
+    }
+}
+
 float ParametricEQ::responseDb(double frequencyHz) const noexcept
 {
     const double w = frequencyHz * twoPi / sampleRate;

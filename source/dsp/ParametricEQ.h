@@ -77,6 +77,11 @@ struct ParametricEQ
         The enable flags are read once per call; a stage that is off costs nothing. */
     void process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept;
 
+    /** Clears the memory of every stage of a channel whose state is no longer finite, so that a NaN
+        or infinity from upstream spoils one block rather than the rest of the session. Meant to be
+        called once per block: finite input never produces such a state, so it changes nothing else. */
+    void resetNonFiniteState() noexcept;
+
     /** Combined magnitude response of the enabled stages in dB; never reads or writes filter state. */
     float responseDb(double frequencyHz) const noexcept;
 

@@ -1,0 +1,24 @@
+# Sanitizer builds for the whole tree, JUCE included:
+#   -DZELTO_SANITIZER=address   AddressSanitizer with UndefinedBehaviorSanitizer
+#   -DZELTO_SANITIZER=thread    ThreadSanitizer
+# and, with clang, -DZELTO_FUZZ=ON adds libFuzzer coverage and the fuzz targets.
+set(ZELTO_SANITIZER "" CACHE STRING "Sanitizer to build with: address or thread (empty for none)")
+set_property(CACHE ZELTO_SANITIZER PROPERTY STRINGS "" address thread)
+option(ZELTO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+if(ZELTO_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(ZELTO_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT ZELTO_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "ZELTO_SANITIZER must be address, thread or empty, not '${ZELTO_SANITIZER}'")
+endif()
+
+if(ZELTO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ZELTO_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

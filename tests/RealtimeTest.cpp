@@ -1,0 +1,51 @@
+// The audio thread must not touch the heap once the processor is prepared.
+#include "PluginProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(Realtime, ProcessBlockNeitherAllocatesNorFreesWhileParametersMoveAndBypassToggles)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ZeltoProcessor processor;
+    auto& state = processor.apvts;
+
+    for (const int blockSize : { 64, 512 })
+    {
+        SCOPED_TRACE(blockSize);
+        processor.prepareToPlay(48000.0, blockSize);
+        auto buffer = test::noiseBuffer(2, blockSize);
+        juce::MidiBuffer midi;
+
+        std::size_t allocations = 0, frees = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            // Parameter changes come from another place between blocks, as from a host.
+            test::setParam(state, "bellGain", static_cast<float>(block % 30) - 15.0f);
+            test::setParam(state, "hpFreq", 20.0f + static_cast<float>(block % 100));
+            test::setParam(state, "lpFreq", 20000.0f - static_cast<float>(block % 3) * 100.0f);
+            if (block % 37 == 0)
+                test::setParam(state, "bypass", test::getParam(state, "bypass") > 0.5f ? 0.0f : 1.0f);
+
+            test::ScopedAllocationCounter counter;
+            processor.processBlock(buffer, midi);
+            allocations += counter.allocations();
+            frees += counter.frees();
+        }
+
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(frees, 0u);
+    }
+}
+
+TEST(Realtime, TheCounterSeesAllocations)
+{
+    test::ScopedAllocationCounter counter;
+    {
+        const auto text = juce::String::repeatedString("abc", 100);
+        EXPECT_EQ(text.length(), 300);
+    }
+    EXPECT_GE(counter.allocations(), 1u);
+    EXPECT_GE(counter.frees(), 1u);
+}

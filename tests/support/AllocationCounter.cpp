@@ -1,0 +1,125 @@
+#include "AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace
+{
+// Per thread, so that JUCE's own background threads do not count.
+thread_local bool counting = false;
+thread_local std::size_t allocationCount = 0;
+thread_local std::size_t freeCount = 0;
+
+void noteAllocation()
+{
+    if (counting)
+        ++allocationCount;
+}
+
+void noteFree(void* p)
+{
+    if (counting && p != nullptr)
+        ++freeCount;
+}
+} // namespace
+
+namespace test
+{
+ScopedAllocationCounter::ScopedAllocationCounter()
+{
+    allocationCount = freeCount = 0;
+    counting = true;
+}
+
+ScopedAllocationCounter::~ScopedAllocationCounter()
+{
+    counting = false;
+}
+
+std::size_t ScopedAllocationCounter::allocations() const
+{
+    return allocationCount;
+}
+
+std::size_t ScopedAllocationCounter::frees() const
+{
+    return freeCount;
+}
+} // namespace test
+
+extern "C"
+{
+    void* malloc(std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc(size);
+    }
+
+    void* calloc(std::size_t n, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc(n, size);
+    }
+
+    void* realloc(void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc(p, size);
+    }
+
+    void free(void* p)
+    {
+        noteFree(p);
+        __libc_free(p);
+    }
+}
+
+void* operator new(std::size_t size)
+{
+    noteAllocation();
+    if (void* p = __libc_malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* p) noexcept
+{
+    noteFree(p);
+    __libc_free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
