@@ -93,6 +93,9 @@ void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool byp
 void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
+    if (buffer.getNumChannels() == 0)
+        return;
+
     const float* left = buffer.getReadPointer(0);
     const float* right = getTotalNumOutputChannels() >= 2 ? buffer.getReadPointer(1) : left;
 

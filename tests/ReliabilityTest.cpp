@@ -153,3 +153,26 @@ INSTANTIATE_TEST_SUITE_P(RatesAndSettings, StabilitySweep,
                              return "rate" + std::to_string(static_cast<int>(std::get<0>(info.param))) +
                                     "_setting" + std::to_string(std::get<1>(info.param));
                          });
+
+// What a validator's parameter fuzzing does: every parameter jumps to a random position before
+// every block, at block sizes from 1 to 2048.
+TEST_F(ReliabilityTest, RandomParameterJumpsEveryBlockKeepTheOutputFiniteAndBounded)
+{
+    ZeltoProcessor processor;
+    juce::Random random(7);
+    juce::MidiBuffer midi;
+
+    for (const double rate : { 22050.0, 44100.0, 192000.0 })
+    {
+        processor.prepareToPlay(rate, 2048);
+        for (int block = 0; block < 300; ++block)
+        {
+            for (auto* parameter : processor.getParameters())
+                parameter->setValueNotifyingHost(random.nextFloat());
+
+            auto buffer = test::noiseBuffer(2, 1 + random.nextInt(2048), static_cast<unsigned>(block));
+            processor.processBlock(buffer, midi);
+            ASSERT_LT(peakOf(buffer), 1000.0f) << "rate " << rate << ", block " << block;
+        }
+    }
+}
