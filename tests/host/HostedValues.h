@@ -53,8 +53,8 @@ inline void setThroughHost(Format format, juce::AudioPluginInstance& instance, c
     auto* parameter = findOwnParameter(format, instance, id);
     jassert(parameter != nullptr);
     // A switch is 0 or 1 in every format; its texts ("On", "Off") differ from the number.
-    parameter->setValueNotifyingHost(parameter->isBoolean() ? value
-                                                            : parameter->getValueForText(juce::String(value)));
+    parameter->setValueNotifyingHost(
+        parameter->isBoolean() ? value : parameter->getValueForText(juce::String(value)));
 }
 
 /** The plug-in's own state block inside what the host saved. */
