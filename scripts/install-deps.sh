@@ -10,9 +10,13 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
+<<<<<<< HEAD
     libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev lilv-utils
     # sanitizer and fuzzing builds
     clang libclang-rt-14-dev
+=======
+    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils
+>>>>>>> host
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "Params.h"
 #include "Presets.h"
+#include "StateBlockCheck.h"
 #include "StateRestore.h"
 
 ZeltoProcessor::ZeltoProcessor()
@@ -177,7 +178,12 @@ void ZeltoProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void ZeltoProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    auto tree = juce::ValueTree::readFromData(data, static_cast<size_t>(std::max(sizeInBytes, 0)));
+    const auto size = static_cast<size_t>(std::max(sizeInBytes, 0));
+    if (!StateBlockCheck::isWellFormed(data, size))
+        return;
+
+    juce::MemoryInputStream stream(data, size, false);
+    auto tree = juce::ValueTree::readFromStream(stream);
     if (!tree.isValid())
         return;
 
