@@ -130,6 +130,11 @@ int run(const std::vector<std::string>& arguments)
 
     applySettings(processor, options);
 
+    // From here on files may be created: an interrupt ends the render cleanly, and the pending
+    // files remove themselves on the way out.
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+
     std::unique_ptr<PendingFile> pendingState;
     if (options.saveStatePath.has_value())
     {
@@ -160,9 +165,6 @@ int run(const std::vector<std::string>& arguments)
 
     const double duration = static_cast<double>(reader->lengthInSamples) / reader->sampleRate;
     ProgressBar progressBar(ProgressBar::shouldShow(duration));
-
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
 
     const auto started = std::chrono::steady_clock::now();
     const auto result = RenderLoop::run(
