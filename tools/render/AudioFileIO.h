@@ -10,7 +10,8 @@
 namespace AudioFileIO
 {
 /** Opens a WAV, AIFF or FLAC file for reading. Throws RenderError (ExitCode::badInput) when the
-    file is missing, is a folder, cannot be opened, is of another format, or has a damaged header. */
+    file is missing, is a folder, cannot be opened, is of another format, has a damaged header,
+    or has other than one or two channels. */
 std::unique_ptr<juce::AudioFormatReader> openInput(const juce::File& file);
 
 /** The format named by an output file's extension and the depth to write it at. */

@@ -163,8 +163,8 @@ Options:
   --state FILE          restore a state saved by --save-state, before the preset and --set
   --save-state FILE     write the resulting state to FILE (with no INPUT and OUTPUT, only that)
   --block N             process in blocks of N samples (default 512)
-  --bits N              output depth: 8, 16, 24 or 32 (32 is float; WAV only). Default: 32 for
-                        WAV, 24 for AIFF and FLAC
+  --bits N              output depth: WAV 8, 16, 24 or 32 (float, the default); AIFF 8, 16 or 24
+                        (default 24); FLAC 16 or 24 (default 24)
   -f, --force           replace OUTPUT (and the --save-state file) if it exists
   -q, --quiet           print no summary
   --list                print the presets and the parameters with their ranges, then exit

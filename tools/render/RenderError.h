@@ -7,9 +7,10 @@
 enum class ExitCode : int
 {
     success = 0,
-    renderFailed = 1,  // reading, writing or renaming went wrong part way
-    badUsage = 2,      // an option, a preset, a parameter, a value or a state file is wrong
-    badInput = 3,      // the input is missing, unreadable, of an unknown format or has too many channels
+    renderFailed = 1, // reading, writing or renaming went wrong part way
+    badUsage = 2,     // an option, a preset, a parameter, a value or a state file is wrong
+    badInput =
+        3, // the input or the --state file is missing, unreadable, of another kind, or has too many channels
     outputRefused = 4, // the output exists, is the input, or its format or depth is not one we write
     interrupted = 130, // SIGINT or SIGTERM; the partial output is removed
 };
