@@ -7,12 +7,16 @@
 enum class ExitCode : int
 {
     success = 0,
-    renderFailed = 1, // reading, writing or renaming went wrong part way
-    badUsage = 2,     // an option, a preset, a parameter, a value or a state file is wrong
-    badInput =
-        3, // the input or the --state file is missing, unreadable, of another kind, or has too many channels
-    outputRefused = 4, // the output exists, is the input, or its format or depth is not one we write
-    interrupted = 130, // SIGINT or SIGTERM; the partial output is removed
+    /** Reading, writing or renaming went wrong part way. */
+    renderFailed = 1,
+    /** An option, a preset, a parameter ID or a value is wrong. */
+    badUsage = 2,
+    /** The input or the --state file is missing, unreadable, of another kind, or has too many channels. */
+    badInput = 3,
+    /** The output exists, is the input, or its format or depth is not one that can be written. */
+    outputRefused = 4,
+    /** SIGINT or SIGTERM; the partial output is removed. */
+    interrupted = 130,
 };
 
 /** A failure with the message the user sees; caught in main, which exits with its code. */
