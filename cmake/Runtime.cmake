@@ -1,5 +1,3 @@
-include_guard(GLOBAL)
-
 # zelto_runtime: the plug-in's code and JUCE compiled once, for the tests and the tools.
 # It can also host VST3 and LV2 plug-ins, which the host-level tests use to load the built bundles.
 add_library(zelto_runtime STATIC)

@@ -1,0 +1,173 @@
+#include "RenderToolFixture.h"
+
+#include <unistd.h>
+
+namespace
+{
+struct ErrorCase
+{
+    const char* what;
+    std::vector<std::string> arguments; // '@name' is a file in the test's folder
+    int exitCode;
+    const char* message;
+};
+
+// Exit codes: 2 bad options or values, 3 unusable input, 4 output refused.
+const std::vector<ErrorCase> errorCases{
+    { "missing input", { "@missing.wav", "@out.wav" }, 3, "input \"*/missing.wav\" does not exist" },
+    { "input is a folder", { "@folder.wav", "@out.wav" }, 3, "is a folder, not an audio file" },
+    { "input of an unknown format", { "@text.wav", "@out.wav" }, 3, "is not a WAV, AIFF or FLAC file" },
+    { "empty input", { "@empty.flac", "@out.wav" }, 3, "is not a WAV, AIFF or FLAC file" },
+    { "six channels", { "@six.wav", "@out.wav" }, 3, "has 6 channels; Zelto processes mono or stereo only" },
+    { "unknown output format",
+      { "@in.wav", "@out.mp3" },
+      4,
+      "unknown extension; use .wav, .aif, .aiff or .flac" },
+    { "unknown preset name",
+      { "--preset", "Loud", "@in.wav", "@out.wav" },
+      2,
+      "unknown preset \"Loud\"; the presets are 0 \"Flat\"" },
+    { "preset number out of range", { "--preset", "5", "@in.wav", "@out.wav" }, 2, "unknown preset \"5\"" },
+    { "unknown parameter ID",
+      { "--set", "bellgain=3", "@in.wav", "@out.wav" },
+      2,
+      "unknown parameter ID \"bellgain\"" },
+    { "gain above its range",
+      { "--set", "bellGain=15.5", "@in.wav", "@out.wav" },
+      2,
+      "bellGain = 15.5 is outside its range of -15 to 15 dB" },
+    { "frequency below its range",
+      { "--set", "hpFreq=10", "@in.wav", "@out.wav" },
+      2,
+      "hpFreq = 10 is outside its range of 20 to 500 Hz" },
+    { "Q above its range",
+      { "--set", "bellQ=9", "@in.wav", "@out.wav" },
+      2,
+      "bellQ = 9 is outside its range of 0.3 to 8" },
+    { "value in kHz above its range",
+      { "--set", "lpFreq=21kHz", "@in.wav", "@out.wav" },
+      2,
+      "outside its range of 2000 to 20000 Hz" },
+    { "value that is no number",
+      { "--set", "bellQ=wide", "@in.wav", "@out.wav" },
+      2,
+      "bellQ takes a number from 0.3 to 8, not \"wide\"" },
+    { "value in the wrong unit",
+      { "--set", "bellGain=3Hz", "@in.wav", "@out.wav" },
+      2,
+      "bellGain takes a number from -15 to 15 dB" },
+    { "bypass not a switch", { "--set", "bypass=2", "@in.wav", "@out.wav" }, 2, "bypass takes 0 or 1" },
+    { "--set without a value", { "--set", "bellGain", "@in.wav", "@out.wav" }, 2, "--set takes ID=VALUE" },
+    { "output exists", { "@in.wav", "@existing.wav" }, 4, "already exists; add --force to replace it" },
+    { "output is the input", { "--force", "@in.wav", "@in.wav" }, 4, "is the input; choose another name" },
+    { "output is the input through a link", { "--force", "@in.wav", "@link.wav" }, 4, "is the input" },
+    { "output folder missing", { "@in.wav", "@nowhere/out.wav" }, 4, "does not exist" },
+    { "32 bits in FLAC",
+      { "--bits", "32", "@in.wav", "@out.flac" },
+      4,
+      "FLAC file output takes --bits 16 or 24, not 32" },
+    { "32 bits in AIFF",
+      { "--bits", "32", "@in.wav", "@out.aiff" },
+      4,
+      "AIFF file output takes --bits 8, 16 or 24" },
+    { "depth no format has",
+      { "--bits", "20", "@in.wav", "@out.wav" },
+      4,
+      "takes --bits 8, 16, 24 or 32, not 20" },
+    { "block of zero",
+      { "--block", "0", "@in.wav", "@out.wav" },
+      2,
+      "--block takes a whole number from 1 to 65536" },
+    { "block not a number", { "--block=big", "@in.wav", "@out.wav" }, 2, "--block takes a whole number" },
+    { "unknown option", { "--gain", "3", "@in.wav", "@out.wav" }, 2, "unknown option --gain" },
+    { "no output named", { "@in.wav" }, 2, "no OUTPUT given" },
+    { "no files named", {}, 2, "no INPUT and OUTPUT given" },
+    { "preset given twice",
+      { "--preset", "1", "--preset", "2", "@in.wav", "@out.wav" },
+      2,
+      "--preset is given more than once" },
+    { "missing state file",
+      { "--state", "@none.state", "@in.wav", "@out.wav" },
+      3,
+      "state file \"*/none.state\" does not exist" },
+    { "state file holding something else",
+      { "--state", "@text.wav", "@in.wav", "@out.wav" },
+      3,
+      "holds no Zelto state" },
+    { "state to save exists",
+      { "--save-state", "@existing.state", "@in.wav", "@out.wav" },
+      4,
+      "already exists; add --force" },
+    { "state to save is the output",
+      { "--force", "--save-state", "@existing.wav", "@in.wav", "@existing.wav" },
+      4,
+      "is also the INPUT or OUTPUT" },
+};
+} // namespace
+
+class RenderErrorTest : public test::RenderToolTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderToolTest::SetUp();
+        writeWav("in.wav", test::noiseBuffer(2, 4800, 1), 48000.0);
+        writeWav("six.wav", test::noiseBuffer(6, 4800, 2), 48000.0);
+        writeWav("existing.wav", test::silentBuffer(1, 10), 48000.0);
+        ASSERT_TRUE(file("folder.wav").createDirectory());
+        ASSERT_TRUE(file("text.wav").replaceWithText("not audio at all, only words in a file named .wav"));
+        ASSERT_TRUE(file("empty.flac").create());
+        ASSERT_TRUE(file("existing.state").replaceWithText("kept"));
+        ASSERT_EQ(symlink(file("in.wav").getFullPathName().toRawUTF8(),
+                          file("link.wav").getFullPathName().toRawUTF8()),
+                  0);
+    }
+};
+
+TEST_F(RenderErrorTest, EveryErrorExplainsItselfExitsNonZeroAndLeavesTheFolderAsItWas)
+{
+    for (const auto& c : errorCases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto before = snapshot();
+
+        const auto run = render(c.arguments);
+
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_TRUE(juce::String(run.output)
+                        .matchesWildcard(juce::String("*zelto-render: *") + c.message + "*", false))
+            << "got: " << run.output;
+        EXPECT_EQ(snapshot(), before) << "the run created, changed or removed a file";
+    }
+}
+
+TEST_F(RenderErrorTest, UnreadableInputIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+
+    ASSERT_TRUE(file("in.wav").setReadOnly(true));
+    ASSERT_EQ(chmod(file("in.wav").getFullPathName().toRawUTF8(), 0), 0);
+    const auto run = render({ "@in.wav", "@out.wav" });
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.output.find("cannot be read"), std::string::npos) << run.output;
+    EXPECT_FALSE(file("out.wav").exists());
+}
+
+TEST_F(RenderErrorTest, InterruptedRenderLeavesNoOutputBehind)
+{
+    // Blocks of one sample make 20 s of audio take seconds, so the signal lands mid-render.
+    writeWav("long.wav", test::noiseBuffer(1, 48000 * 20, 4), 48000.0);
+    const auto before = snapshot();
+
+    juce::ChildProcess shell;
+    ASSERT_TRUE(shell.start(juce::StringArray{
+        "/bin/sh", "-c",
+        "\"$0\" --block 1 \"$1\" \"$2\" & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo \"exit=$?\"",
+        ZELTO_RENDER_PATH, file("long.wav").getFullPathName(), file("out.wav").getFullPathName() }));
+    const auto output = shell.readAllProcessOutput();
+
+    EXPECT_TRUE(output.contains("exit=130")) << output;
+    EXPECT_TRUE(output.contains("interrupted; no output written")) << output;
+    EXPECT_EQ(snapshot(), before);
+}
