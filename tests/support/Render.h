@@ -57,4 +57,17 @@ inline int countPixels(const juce::Image& image, juce::Rectangle<int> area, juce
                 ++n;
     return n;
 }
+/** The pixel of a region that stands out most from a ground colour: for antialiased text on
+    that ground, the text's own colour. */
+inline juce::Colour mostDistinctPixel(const juce::Image& image, juce::Rectangle<int> area,
+                                      juce::Colour ground)
+{
+    juce::Colour best = ground;
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (colourDistance(image.getPixelAt(x, y), ground) > colourDistance(best, ground))
+                best = image.getPixelAt(x, y);
+    return best;
+}
 } // namespace test
