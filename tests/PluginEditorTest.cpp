@@ -57,6 +57,15 @@ void pumpMessages(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+/** A click as a window sees it: the button flashes down, is painted, and comes back up. */
+void click(juce::Component& window, juce::Button& button)
+{
+    button.triggerClick();
+    pumpMessages(20);
+    test::render(window);
+    pumpMessages(150);
+}
+
 class PluginEditorTest : public ::testing::Test
 {
 protected:
@@ -153,21 +162,23 @@ TEST_F(PluginEditorTest, BypassButtonAndParameterFollowEachOther)
     auto* button = Children(*editor).bypass;
     ASSERT_FALSE(button->getToggleState());
 
-    button->triggerClick();
-    pumpMessages(50);
+    click(*editor, *button);
     EXPECT_TRUE(button->getToggleState());
     EXPECT_EQ(test::getParam(processor.apvts, Params::bypass), 1.0f);
 
-    button->triggerClick();
-    pumpMessages(50);
+    click(*editor, *button);
     EXPECT_EQ(test::getParam(processor.apvts, Params::bypass), 0.0f);
 
     test::setParam(processor.apvts, Params::bypass, 1.0f);
     EXPECT_TRUE(button->getToggleState());
-    // Toggled on, the button is drawn in amber with dark text.
-    EXPECT_EQ(button->findColour(juce::TextButton::buttonOnColourId), kiv::ui::mutableTheme().accent);
+    // Toggled on, the button is drawn in amber; off, on the dark panel colour.
+    const auto& theme = kiv::ui::mutableTheme();
+    const auto area = button->getBounds().reduced(6);
+    EXPECT_GT(test::countPixels(test::render(*editor), area, theme.accent, 24),
+              area.getWidth() * area.getHeight() / 2);
     test::setParam(processor.apvts, Params::bypass, 0.0f);
     EXPECT_FALSE(button->getToggleState());
+    EXPECT_EQ(test::countPixels(test::render(*editor), area, theme.accent, 24), 0);
 }
 
 TEST_F(PluginEditorTest, ValueBoxesShowLightTextWithoutAnOutline)
