@@ -6,21 +6,21 @@
 
 namespace
 {
-struct KnobSpec
+struct KnobEntry
 {
     const char* paramID;
     const char* caption;
 };
 
-constexpr std::array<KnobSpec, 9> knobSpecs{ { { Params::hpFreq, "HP" },
-                                               { Params::lsFreq, "LOW F" },
-                                               { Params::lsGain, "LOW G" },
-                                               { Params::bellFreq, "MID F" },
-                                               { Params::bellGain, "MID G" },
-                                               { Params::bellQ, "MID Q" },
-                                               { Params::hsFreq, "HIGH F" },
-                                               { Params::hsGain, "HIGH G" },
-                                               { Params::lpFreq, "LP" } } };
+constexpr std::array<KnobEntry, 9> knobTable{ { { Params::hpFreq, "HP" },
+                                                { Params::lsFreq, "LOW F" },
+                                                { Params::lsGain, "LOW G" },
+                                                { Params::bellFreq, "MID F" },
+                                                { Params::bellGain, "MID G" },
+                                                { Params::bellQ, "MID Q" },
+                                                { Params::hsFreq, "HIGH F" },
+                                                { Params::hsGain, "HIGH G" },
+                                                { Params::lpFreq, "LP" } } };
 } // namespace
 
 ZeltoEditor::ZeltoEditor(ZeltoProcessor& p)
@@ -30,8 +30,8 @@ ZeltoEditor::ZeltoEditor(ZeltoProcessor& p)
     setLookAndFeel(&lookAndFeel);
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i] = std::make_unique<kiv::ui::LabeledKnob>(processorRef.apvts, knobSpecs[i].paramID,
-                                                          knobSpecs[i].caption);
+        knobs[i] = std::make_unique<kiv::ui::LabeledKnob>(processorRef.apvts, knobTable[i].paramID,
+                                                          knobTable[i].caption);
     for (auto& knob : knobs)
     {
         addAndMakeVisible(*knob);
