@@ -12,7 +12,7 @@ RELEASE_DIR ?= build-release
 ARTEFACTS    = $(RELEASE_DIR)/Zelto_artefacts/Release
 CMAKE_FLAGS ?=
 
-.PHONY: run install test deps test-asan test-tsan fuzz
+.PHONY: run install test deps screenshot test-asan test-tsan fuzz
 
 deps:
 	./scripts/install-deps.sh
@@ -33,6 +33,11 @@ test: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+screenshot: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target zelto-screenshot
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/tools/screenshot/zelto-screenshot docs/zelto-editor.png
 
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan

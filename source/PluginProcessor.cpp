@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Params.h"
+#include "PluginEditor.h"
 #include "Presets.h"
 #include "StateBlockCheck.h"
 #include "StateRestore.h"
@@ -126,7 +127,7 @@ bool ZeltoProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* ZeltoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new ZeltoEditor(*this);
 }
 
 bool ZeltoProcessor::hasEditor() const

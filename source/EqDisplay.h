@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "dsp/ParametricEQ.h"
+#include "ui/SpectrumAnalyzer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The editor's large display: the live spectrum underneath, and over it a 0 dB line and the
+    response curve of the five stages as currently set. Shows only; takes no input. */
+class EqDisplay : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int curvePoints = 221;
+
+    /** Reads the processor's sample rate once; the display keeps it for its whole life. */
+    explicit EqDisplay(ZeltoProcessor& processor);
+    EqDisplay(juce::AudioProcessorValueTreeState& state, const AnalyzerRing& ring, double sampleRate);
+    ~EqDisplay() override;
+
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** The curve of the current parameter values in a display of the given size: 221 vertices,
+        20 Hz to 20 kHz on a log axis, +-18 dB over the plot's height. */
+    juce::Path createResponseCurve(float width, float height);
+
+private:
+    kiv::ui::SpectrumAnalyzer analyzer;
+    juce::AudioProcessorValueTreeState& apvts;
+    // Evaluates the curve only; it never processes audio and shares nothing with the processor's.
+    kiv::ParametricEQ eq;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
+};

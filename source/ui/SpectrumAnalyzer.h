@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AnalyzerRing.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace kiv::ui
+{
+
+/** A live, smoothed magnitude spectrum of the processor's output tap, drawn on a dark
+    rounded panel. Reads the ring lock-free on the message thread; the audio thread never
+    waits for it. */
+class SpectrumAnalyzer : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int numBins = fftSize / 2;
+
+    /** sampleRate places the bins on the frequency axis; it is the rate the response curve
+        drawn over this view is computed at, so the two line up. */
+    SpectrumAnalyzer(const AnalyzerRing& ring, double sampleRate);
+    ~SpectrumAnalyzer() override;
+
+    void paint(juce::Graphics& g) override;
+
+    /** One analysis step: snapshot, window, transform, smooth, repaint. */
+    void timerCallback() override;
+
+    /** Smoothed level per bin: 0 at -90 dB or below, 1 at 0 dB or above. */
+    const std::array<float, numBins>& getLevels() const noexcept { return levels; }
+
+    /** The x of a bin's vertex in a plot that spans [left, left + plotWidth]. */
+    static float binX(int bin, double sampleRate, float left, float plotWidth) noexcept;
+
+private:
+    const AnalyzerRing& ring;
+    const double sampleRate;
+    juce::dsp::FFT fft{ fftOrder };
+    juce::dsp::WindowingFunction<float> window{ static_cast<size_t>(fftSize),
+                                                juce::dsp::WindowingFunction<float>::hann };
+    std::array<float, 2 * fftSize> fftData{};
+    std::array<float, numBins> levels{};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpectrumAnalyzer)
+};
+
+} // namespace kiv::ui

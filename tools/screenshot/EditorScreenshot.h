@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace screenshot
+{
+/** Opens the editor on a processor that plays pink noise through the given factory program,
+    lets the analyzer follow the audio for about a second, and paints the whole window into an
+    image. Needs JUCE's GUI side initialised. */
+juce::Image renderEditorPlayingNoise(int program);
+} // namespace screenshot
