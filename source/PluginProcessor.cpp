@@ -59,7 +59,13 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
     const bool bypassOn = bypassRaw->load() > 0.5f;
     bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
 
-    dryBuffer.makeCopyOf(buffer, true);
+    // Only the crossfade reads the unprocessed copy. When none will run, the copy keeps the
+    // block's shape (and a cleared block still gives a cleared copy) without copying samples.
+    const bool crossfadeWillRun = n > 0 && (bypassOn || bypassMix.isSmoothing());
+    if (crossfadeWillRun || buffer.hasBeenCleared())
+        dryBuffer.makeCopyOf(buffer, true);
+    else
+        dryBuffer.setSize(buffer.getNumChannels(), n, false, false, true);
 
     if (n <= 0)
         return;
@@ -80,6 +86,17 @@ void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool byp
     const int n = buffer.getNumSamples();
     auto* const* wet = buffer.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+
+    if (!bypassMix.isSmoothing())
+    {
+        // Fully bypassed: every sample would get the same mix, so the channels can be blended
+        // one after the other with the very same arithmetic.
+        const float c = bypassMix.getTargetValue();
+        for (int ch = 0; ch < outs; ++ch)
+            for (int i = 0; i < n; ++i)
+                wet[ch][i] = wet[ch][i] * (1.0f - c) + dry[ch][i] * c;
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
