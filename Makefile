@@ -1,13 +1,17 @@
 # Two commands on a fresh Debian bookworm machine (as root):
 #   make run    install what is needed, build, install the VST3 and LV2 bundles, start the app
 #   make test   install what is needed, build everything and run the whole test suite
+#   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
 
 BUILD_DIR   ?= build
 RELEASE_DIR ?= build-release
 ARTEFACTS    = $(RELEASE_DIR)/Zelto_artefacts/Release
 CMAKE_FLAGS ?=
 
-.PHONY: run install test deps
+# Parametric EQs that Debian packages, timed next to Zelto by the benchmark.
+BENCH_PEERS = x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins
+
+.PHONY: run install test deps bench
 
 deps:
 	./scripts/install-deps.sh
@@ -28,3 +32,9 @@ test: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+bench:
+	./scripts/install-deps.sh $(BENCH_PEERS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target zelto_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/zelto_bench

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing Zelto needs on Debian bookworm (run as root).
+# Installs what building and testing Zelto needs on Debian bookworm (run as root),
+# plus any packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,8 @@ packages=(
     # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
     libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev lilv-utils
 )
+# Extra packages named on the command line (make bench adds the peer plug-ins).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
