@@ -440,6 +440,47 @@ struct Bench
         printRow("(reference: copying the stereo block)", copyFigures);
     }
 
+    /** The filter bank alone, per kernel: what the arithmetic costs without the processor around it. */
+    void filterBankKernels()
+    {
+        printHeader("kiv::ParametricEQ alone, stereo, all five stages on, per kernel");
+        const kiv::FilterKernel kernels[] = { kiv::FilterKernel::portable, kiv::FilterKernel::sse2,
+                                              kiv::FilterKernel::avx };
+        for (const auto kernel : kernels)
+        {
+            if (!kiv::filterKernelAvailable(kernel))
+            {
+                std::printf("  %-44s not available on this processor\n", kernelName(kernel));
+                continue;
+            }
+
+            std::map<int, double> figures;
+            for (int size : blockSizes)
+            {
+                kiv::ParametricEQ eq;
+                eq.prepare(sampleRate, 2);
+                eq.setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+                juce::AudioBuffer<float> work(2, passFrames);
+                double best = 1e300;
+                for (int pass = 0; pass < 20; ++pass)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        work.copyFrom(ch, 0, stereoNoise, ch, 0, passFrames);
+                    const auto t0 = Clock::now();
+                    for (int start = 0; start < passFrames; start += size)
+                    {
+                        float* channels[] = { work.getWritePointer(0, start),
+                                              work.getWritePointer(1, start) };
+                        kiv::processWithKernel(eq, kernel, channels, 2, static_cast<std::size_t>(size));
+                    }
+                    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+                }
+                figures[size] = best * 1e9 / passFrames;
+            }
+            printRow(kernelName(kernel), figures);
+        }
+    }
+
     void hostedPlugins()
     {
         printHeader("Through JUCE's LV2 hosting, stereo, five sections on (or the nearest equivalent)");
@@ -563,6 +604,7 @@ struct Bench
                     cpuName().c_str(), kernelName(kiv::fastestFilterKernel()), sampleRate);
         std::printf("Best of several %d-frame passes; lower is better.\n", passFrames);
         directProcessor();
+        filterBankKernels();
         hostedPlugins();
         denormals();
     }

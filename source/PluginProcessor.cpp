@@ -112,8 +112,7 @@ void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer)
     const float* left = buffer.getReadPointer(0);
     const float* right = getTotalNumOutputChannels() >= 2 ? buffer.getReadPointer(1) : left;
 
-    for (int i = 0; i < n; ++i)
-        analyzerRing.push((left[i] + right[i]) * 0.5f);
+    analyzerRing.pushMidMix(left, right, static_cast<std::uint32_t>(n));
 }
 
 double ZeltoProcessor::getTailLengthSeconds() const

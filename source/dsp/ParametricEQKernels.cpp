@@ -16,11 +16,12 @@
 // Why a pipeline: within one sample the five stages form a serial chain (each stage needs the
 // float output of the one before), so a sample costs five stage latencies back to back however
 // wide the registers are. Stage j only needs its own state and what stage j - 1 produced, so at
-// step t stage j can work on sample t - j while stage j - 1 works on sample t - j + 1: all the
+// step t stage j can work on sample t - lag * j while stage j - 1 is already further on: all the
 // enabled stages of both channels then advance together in a few registers, and a step costs
-// one stage latency. Every lane does exactly what Biquad::process does, in the same order and
-// with the same rounding to float between stages, so the output bits do not change. The build
-// keeps -ffp-contract=off: a fused multiply-add would change them.
+// about one stage latency (the lag is explained in ParametricEQSteadyLoop.inl). Every lane does
+// exactly what Biquad::process does, in the same order and with the same rounding to float
+// between stages, so the output bits do not change. The build keeps -ffp-contract=off: a fused
+// multiply-add would change them.
 
 namespace kiv
 {
@@ -43,8 +44,6 @@ struct LaneBank
     alignas(32) double a2[maxLanes];
     alignas(32) double z1[maxLanes];
     alignas(32) double z2[maxLanes];
-    // What each lane produced at its latest step, already rounded to float: the next stage's input.
-    alignas(16) float out[maxLanes];
 };
 
 struct ActiveStages
@@ -97,39 +96,6 @@ void returnStates(const LaneBank& bank, const ActiveStages& active, int channelC
         }
 }
 
-/** Biquad::process on one lane. */
-inline float stepLane(LaneBank& bank, int l, float x) noexcept
-{
-    const double xd = static_cast<double>(x);
-    const double y = bank.b0[l] * xd + bank.z1[l];
-    bank.z1[l] = bank.b1[l] * xd - bank.a1[l] * y + bank.z2[l];
-    bank.z2[l] = bank.b2[l] * xd - bank.a2[l] * y;
-    return static_cast<float>(y);
-}
-
-/** One pipeline step while it fills or drains, when some stages have no sample to work on.
-    Stages go last to first so that each reads its input before the stage before overwrites it. */
-void edgeStep(LaneBank& bank, int stages, int channelCount, float* const* channels, std::ptrdiff_t t,
-              std::ptrdiff_t numSamples) noexcept
-{
-    for (int j = stages - 1; j >= 0; --j)
-    {
-        const std::ptrdiff_t n = t - j;
-        if (n < 0 || n >= numSamples)
-            continue;
-
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const int l = j * channelCount + c;
-            float* const samples = channels[c];
-            const float y = stepLane(bank, l, j == 0 ? samples[n] : bank.out[l - channelCount]);
-            bank.out[l] = y;
-            if (j == stages - 1)
-                samples[n] = y;
-        }
-    }
-}
-
 void processPortable(const ActiveStages& active, float* const* channels, std::size_t channelCount,
                      std::size_t numSamples) noexcept
 {
@@ -145,6 +111,9 @@ void processPortable(const ActiveStages& active, float* const* channels, std::si
 
 #if KIV_EQ_X86_KERNELS
 
+// The pipeline's steps must be inlined into one loop for its registers to stay registers.
+#define KIV_EQ_INLINE inline __attribute__((always_inline))
+
 namespace sse2
 {
 struct Isa
@@ -157,12 +126,23 @@ struct Isa
     static D add(D a, D b) noexcept { return _mm_add_pd(a, b); }
     static D sub(D a, D b) noexcept { return _mm_sub_pd(a, b); }
     static D mul(D a, D b) noexcept { return _mm_mul_pd(a, b); }
+    static D broadcast(double x) noexcept { return _mm_set1_pd(x); }
+
+    /** Lanes whose stage has a sample at this step: delay <= now and delay > now - numSamples. */
+    static D lanesWithSample(D delay, D now, D firstMissing) noexcept
+    {
+        return _mm_and_pd(_mm_cmple_pd(delay, now), _mm_cmpgt_pd(delay, firstMissing));
+    }
+
+    /** mask ? a : b, bit for bit. */
+    static D select(D mask, D a, D b) noexcept
+    {
+        return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    }
 
     // Two lanes: the floats live in elements 0 and 1.
     static __m128 narrow(D v) noexcept { return _mm_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm_cvtps_pd(v); }
-    static __m128 loadFloats(const float* p) noexcept { return _mm_loadu_ps(p); }
-    static void storeFloats(float* p, __m128 v) noexcept { _mm_storel_pi(reinterpret_cast<__m64*>(p), v); }
 
     /** The input samples placed where shiftIn expects the lanes carried over from a register. */
     template <int C>
@@ -214,11 +194,18 @@ struct Isa
     static D add(D a, D b) noexcept { return _mm256_add_pd(a, b); }
     static D sub(D a, D b) noexcept { return _mm256_sub_pd(a, b); }
     static D mul(D a, D b) noexcept { return _mm256_mul_pd(a, b); }
+    static D broadcast(double x) noexcept { return _mm256_set1_pd(x); }
+
+    static D lanesWithSample(D delay, D now, D firstMissing) noexcept
+    {
+        return _mm256_and_pd(_mm256_cmp_pd(delay, now, _CMP_LE_OQ),
+                             _mm256_cmp_pd(delay, firstMissing, _CMP_GT_OQ));
+    }
+
+    static D select(D mask, D a, D b) noexcept { return _mm256_blendv_pd(b, a, mask); }
 
     static __m128 narrow(D v) noexcept { return _mm256_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm256_cvtps_pd(v); }
-    static __m128 loadFloats(const float* p) noexcept { return _mm_loadu_ps(p); }
-    static void storeFloats(float* p, __m128 v) noexcept { _mm_storeu_ps(p, v); }
 
     template <int C>
     static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
@@ -284,31 +271,16 @@ void processPipelined(FilterKernel kernel, const ActiveStages& active, float* co
     LaneBank bank;
     fillLanes(bank, active, channelCount);
 
-    const int stages = active.count;
-    const auto n = static_cast<std::ptrdiff_t>(numSamples);
-    const std::ptrdiff_t fill = stages - 1;
-
-    // Steps 0 .. n + fill - 1; those in [fill, n) have a sample for every stage.
-    for (std::ptrdiff_t t = 0; t < std::min(fill, n + fill); ++t)
-        edgeStep(bank, stages, channelCount, channels, t, n);
-
-    if (n > fill)
-    {
-        const auto begin = static_cast<std::size_t>(fill), end = numSamples;
 #if KIV_EQ_X86_KERNELS
-        if (kernel == FilterKernel::avx)
-            avx::runSteady(channelCount, stages, bank, channels, begin, end);
-        else
-            sse2::runSteady(channelCount, stages, bank, channels, begin, end);
+    if (kernel == FilterKernel::avx)
+        avx::runPipeline(channelCount, active.count, bank, channels, numSamples);
+    else
+        sse2::runPipeline(channelCount, active.count, bank, channels, numSamples);
 #else
-        (void)kernel;
-        (void)begin;
-        (void)end;
+    (void)kernel;
+    (void)channels;
+    (void)numSamples;
 #endif
-    }
-
-    for (std::ptrdiff_t t = std::max(n, fill); t < n + fill; ++t)
-        edgeStep(bank, stages, channelCount, channels, t, n);
 
     returnStates(bank, active, channelCount);
 }
