@@ -9,12 +9,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,6 +32,7 @@ constexpr int blockSizes[] = { 64, 512, 4096 };
 constexpr int maxBlockSize = 4096;
 constexpr int passFrames = 12 * maxBlockSize; // about one second, a whole number of every block size
 constexpr double minSecondsPerFigure = 0.4;
+const juce::String zeltoUri = "https://kiv.audio/plugins/zelto";
 
 using Clock = std::chrono::steady_clock;
 
@@ -166,9 +171,11 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
     return nullptr;
 }
 
-/** Sets each (name, value text) pair; returns the names that the processor does not have. */
-std::string configure(juce::AudioProcessor& processor,
-                      const std::vector<std::pair<juce::String, juce::String>>& settings)
+/** (parameter name, value text) pairs: the value in the parameter's own units, or a choice's label. */
+using Settings = std::vector<std::pair<juce::String, juce::String>>;
+
+/** Sets each pair; returns the names that the processor does not have. */
+std::string configure(juce::AudioProcessor& processor, const Settings& settings)
 {
     std::string missing;
     for (const auto& [name, text] : settings)
@@ -183,15 +190,12 @@ std::string configure(juce::AudioProcessor& processor,
 
 // The reference workload: HP 80 Hz, low shelf 200 Hz +3 dB, bell 1 kHz +4 dB Q 1,
 // high shelf 8 kHz +3 dB, LP 16 kHz.
-const std::vector<std::pair<juce::String, juce::String>> zeltoAllStages = {
-    { "HP Freq", "80" },    { "Low Freq", "200" }, { "Low Gain", "3" },     { "Mid Freq", "1000" },
-    { "Mid Gain", "4" },    { "Mid Q", "1" },      { "High Freq", "8000" }, { "High Gain", "3" },
-    { "LP Freq", "16000" }, { "Bypass", "Off" }
-};
-const std::vector<std::pair<juce::String, juce::String>> zeltoFlat = {
-    { "HP Freq", "20" },  { "Low Gain", "0" },    { "Mid Gain", "0" },
-    { "High Gain", "0" }, { "LP Freq", "20000" }, { "Bypass", "Off" }
-};
+const Settings zeltoAllStages = { { "HP Freq", "80" },     { "Low Freq", "200" }, { "Low Gain", "3" },
+                                  { "Mid Freq", "1000" },  { "Mid Gain", "4" },   { "Mid Q", "1" },
+                                  { "High Freq", "8000" }, { "High Gain", "3" },  { "LP Freq", "16000" },
+                                  { "Bypass", "Off" } };
+const Settings zeltoFlat = { { "HP Freq", "20" },  { "Low Gain", "0" },    { "Mid Gain", "0" },
+                             { "High Gain", "0" }, { "LP Freq", "20000" }, { "Bypass", "Off" } };
 
 void setZeltoDirect(ZeltoProcessor& p, bool stagesOn, bool bypass)
 {
@@ -218,7 +222,7 @@ struct PeerSpec
     juce::String uri;
     int instancesPerStereo; // 2 for a mono plug-in, run once per channel
     std::string sections;
-    std::vector<std::pair<juce::String, juce::String>> settings;
+    Settings settings;
 };
 
 std::vector<PeerSpec> peerSpecs()
@@ -360,8 +364,9 @@ struct Bench
     juce::String zeltoBundleDir;
 
     bool listParameters = false;
-    std::map<int, double> zeltoHosted, fastestPeer;
-    std::string fastestPeerName;
+    std::unique_ptr<juce::AudioPluginInstance> zeltoHostedInstance;
+    std::map<int, double> zeltoHosted;
+    std::map<int, std::pair<double, std::string>> fastestPeer;
 
     std::unique_ptr<juce::AudioPluginInstance> load(const juce::String& uri, std::string& error)
     {
@@ -481,19 +486,41 @@ struct Bench
         }
     }
 
+    /** The format's search, with lilv's notes about bundles it already knows kept off the screen. */
+    juce::StringArray searchQuietly(const juce::FileSearchPath& path)
+    {
+        std::fflush(stderr);
+        const int savedStderr = dup(2);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0)
+        {
+            dup2(devNull, 2);
+            close(devNull);
+        }
+        auto found = lv2.searchPathsForPlugins(path, true, false);
+        std::fflush(stderr);
+        if (savedStderr >= 0)
+        {
+            dup2(savedStderr, 2);
+            close(savedStderr);
+        }
+        return found;
+    }
+
     void hostedPlugins()
     {
         printHeader("Through JUCE's LV2 hosting, stereo, five sections on (or the nearest equivalent)");
 
         // Zelto's own bundle, found where the build put it.
-        lv2.searchPathsForPlugins(juce::FileSearchPath(zeltoBundleDir), true, false);
+        searchQuietly(juce::FileSearchPath(zeltoBundleDir));
         std::string error;
-        if (auto zelto = load("https://kiv.audio/plugins/zelto", error))
+        zeltoHostedInstance = load(zeltoUri, error);
+        if (auto* zelto = zeltoHostedInstance.get())
         {
             struct Case
             {
                 const char* name;
-                const std::vector<std::pair<juce::String, juce::String>>* settings;
+                const Settings* settings;
                 bool bypass;
             };
             const Case cases[] = { { "Zelto LV2, all five stages on", &zeltoAllStages, false },
@@ -501,13 +528,11 @@ struct Bench
                                    { "Zelto LV2, bypass fully on", &zeltoAllStages, true } };
             for (const auto& c : cases)
             {
-                auto missing = configure(*zelto, *c.settings);
-                if (c.bypass)
-                    missing += configure(*zelto, { { "Bypass", "On" } });
                 auto settings = *c.settings;
                 if (c.bypass)
                     settings.push_back({ "Bypass", "On" });
-                Subject subject{ c.name, 2, { { zelto.get(), 0, 2 } }, [settings](juce::AudioProcessor& p) {
+                const auto missing = configure(*zelto, settings);
+                Subject subject{ c.name, 2, { { zelto, 0, 2 } }, [settings](juce::AudioProcessor& p) {
                                     configure(p, settings);
                                 } };
                 const auto figures = timeAllBlockSizes(subject, stereoNoise);
@@ -517,7 +542,7 @@ struct Bench
             }
             configure(*zelto, zeltoAllStages);
             describe(*zelto);
-            Subject check{ "", 2, { { zelto.get(), 0, 2 } }, [](juce::AudioProcessor& p) {
+            Subject check{ "", 2, { { zelto, 0, 2 } }, [](juce::AudioProcessor& p) {
                               configure(p, zeltoAllStages);
                           } };
             std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(check, stereoNoise));
@@ -526,11 +551,19 @@ struct Bench
             std::printf("  Zelto LV2 bundle not loaded from %s: %s\n", zeltoBundleDir.toRawUTF8(),
                         error.c_str());
 
-        // The peers come from the standard LV2 folders, which the format scanned when it was made.
+        // The peers, by URI, among what the format finds in the system's LV2 folder.
+        const auto installed = searchQuietly(juce::FileSearchPath("/usr/lib/lv2"));
         for (const auto& peer : peerSpecs())
         {
+            if (!installed.contains(peer.uri))
+            {
+                std::printf("  %-44s not installed (%s)\n", peer.name.c_str(), peer.uri.toRawUTF8());
+                continue;
+            }
+
             std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
             std::string missing;
+            error.clear();
             for (int i = 0; i < peer.instancesPerStereo && error.empty(); ++i)
                 if (auto instance = load(peer.uri, error))
                 {
@@ -541,7 +574,6 @@ struct Bench
             if (instances.size() != static_cast<std::size_t>(peer.instancesPerStereo))
             {
                 std::printf("  %-44s not run: %s\n", peer.name.c_str(), error.c_str());
-                error.clear();
                 continue;
             }
 
@@ -558,20 +590,22 @@ struct Bench
                      peer.sections + (missing.empty() ? "" : "; missing parameters: " + missing));
             std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(subject, stereoNoise));
 
-            if (fastestPeer.empty() || figures.at(512) < fastestPeer.at(512))
-            {
-                fastestPeer = figures;
-                fastestPeerName = peer.name;
-            }
+            for (const auto& [size, ns] : figures)
+                if (fastestPeer.count(size) == 0 || ns < fastestPeer[size].first)
+                    fastestPeer[size] = { ns, peer.name };
         }
 
-        if (!zeltoHosted.empty() && !fastestPeer.empty())
+        if (!zeltoHosted.empty() && fastestPeer.size() == std::size(blockSizes))
         {
-            std::printf("\nZelto LV2 / fastest peer (%s), all five stages on\n  %-44s",
-                        fastestPeerName.c_str(), "ratio at block size");
+            std::printf("\nZelto LV2 / fastest peer at the same block size, all five stages on\n");
+            std::map<int, double> ratios;
+            std::string names;
             for (int size : blockSizes)
-                std::printf(" %9.3f", zeltoHosted.at(size) / fastestPeer.at(size));
-            std::printf("\n");
+            {
+                ratios[size] = zeltoHosted.at(size) / fastestPeer.at(size).first;
+                names += (names.empty() ? "fastest: " : ", ") + fastestPeer.at(size).second;
+            }
+            printRow("ratio", ratios, names);
         }
     }
 
@@ -588,11 +622,21 @@ struct Bench
 
         ZeltoProcessor processor;
         setZeltoDirect(processor, true, false);
-        Subject direct{ "ZeltoProcessor, all five stages on", 2, { { &processor, 0, 2 } }, {} };
-        const double onNoise = medianBlockNs(direct, 512, noise, silenceFrom);
-        const double onSilence = medianBlockNs(direct, 512, burst, silenceFrom);
-        std::printf("  %-44s noise %8.0f   after the burst %8.0f   ratio %.3f\n", direct.name.c_str(),
-                    onNoise, onSilence, onSilence / onNoise);
+        std::vector<Subject> subjects;
+        subjects.push_back({ "ZeltoProcessor, all five stages on", 2, { { &processor, 0, 2 } }, {} });
+        if (zeltoHostedInstance != nullptr)
+            subjects.push_back({ "Zelto LV2, all five stages on",
+                                 2,
+                                 { { zeltoHostedInstance.get(), 0, 2 } },
+                                 [](juce::AudioProcessor& p) { configure(p, zeltoAllStages); } });
+
+        for (auto& subject : subjects)
+        {
+            const double onNoise = medianBlockNs(subject, 512, noise, silenceFrom);
+            const double onSilence = medianBlockNs(subject, 512, burst, silenceFrom);
+            std::printf("  %-44s noise %8.0f   after the burst %8.0f   ratio %.3f\n", subject.name.c_str(),
+                        onNoise, onSilence, onSilence / onNoise);
+        }
     }
 
     // Editor figures (analyzer step, response display paint, full editor paint) belong here once

@@ -68,8 +68,8 @@ struct Pipeline
     template <bool edge>
     KIV_EQ_INLINE void step(float* first, float* second, std::size_t t, std::size_t numSamples) noexcept
     {
-        const __m128 input = !edge || t < numSamples ? Isa::template carryFromInput<C>(first, second, t)
-                                                     : _mm_setzero_ps();
+        const __m128 input =
+            !edge || t < numSamples ? Isa::template carryFromInput<C>(first, second, t) : _mm_setzero_ps();
         const __m128* source = history[lag - 1];
 
         D in[regs];
