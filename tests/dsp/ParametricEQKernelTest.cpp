@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -187,29 +192,47 @@ TEST_P(KernelTest, LongSignalWithChangingStagesAndBlockLengthsMatches)
 
 TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
 {
-    // Tiny values and their rounding to float between stages are where a lane that did its
-    // arithmetic differently would show first.
-    constexpr std::size_t n = 48000;
-    auto fast = noise(2, n, 3);
-    for (auto& channel : fast)
-        for (std::size_t i = 2000; i < n; ++i)
-            channel[i] = 0.0f;
-    auto slow = fast;
+    // After the burst the states decay through the float and then the double denormal range:
+    // tiny values and their rounding to float between stages are where a lane that did its
+    // arithmetic differently would show first. The processor filters with denormals flushed,
+    // so the same must hold in that mode too.
+    constexpr std::size_t n = 160000;
 
-    kiv::ParametricEQ fastEq, slowEq;
-    for (auto* eq : { &fastEq, &slowEq })
+    for (const bool flushDenormals : { false, true })
     {
-        eq->prepare(48000.0, 2);
-        eq->setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
-    }
+        SCOPED_TRACE(flushDenormals ? "denormals flushed" : "denormals kept");
+#if defined(__SSE2__)
+        const unsigned savedMode = _mm_getcsr();
+        if (flushDenormals)
+            _mm_setcsr(savedMode | 0x8040u); // flush-to-zero and denormals-are-zero
+#else
+        if (flushDenormals)
+            continue;
+#endif
+        auto fast = noise(2, n, 3);
+        for (auto& channel : fast)
+            std::fill(channel.begin() + 2000, channel.end(), 0.0f);
+        auto slow = fast;
 
-    for (std::size_t start = 0; start < n; start += 512)
-    {
-        const auto len = std::min<std::size_t>(512, n - start);
-        withKernel(fastEq, GetParam(), fast, start, len);
-        reference(slowEq, slow, start, len);
+        kiv::ParametricEQ fastEq, slowEq;
+        for (auto* eq : { &fastEq, &slowEq })
+        {
+            eq->prepare(48000.0, 2);
+            eq->setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+        }
+
+        for (std::size_t start = 0; start < n; start += 512)
+        {
+            const auto len = std::min<std::size_t>(512, n - start);
+            withKernel(fastEq, GetParam(), fast, start, len);
+            reference(slowEq, slow, start, len);
+        }
+#if defined(__SSE2__)
+        _mm_setcsr(savedMode);
+#endif
+        EXPECT_EQ(firstDifference(fast, slow), -1);
+        EXPECT_TRUE(sameStates(fastEq, slowEq));
     }
-    EXPECT_EQ(firstDifference(fast, slow), -1);
 }
 
 TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
