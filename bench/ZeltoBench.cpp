@@ -603,7 +603,9 @@ struct Bench
             for (int size : blockSizes)
             {
                 ratios[size] = zeltoHosted.at(size) / fastestPeer.at(size).first;
-                names += (names.empty() ? "fastest: " : ", ") + fastestPeer.at(size).second;
+                const auto& name = fastestPeer.at(size).second;
+                if (names.find(name) == std::string::npos)
+                    names += (names.empty() ? "fastest: " : ", ") + name;
             }
             printRow("ratio", ratios, names);
         }

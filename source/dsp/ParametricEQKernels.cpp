@@ -29,12 +29,12 @@ namespace
 {
 constexpr int maxStages = 5;
 
-// 5 stages x 2 channels, rounded up to whole AVX registers, plus slack for 4-float loads.
-constexpr int maxLanes = 16;
+// 5 stages x 2 channels, rounded up to whole AVX registers.
+constexpr int maxLanes = 12;
 
 /** The enabled stages, lane by lane: lane j * C + c holds stage j (counting enabled stages
-    only, in filter order) of channel c. Lanes past the last stage have zero coefficients so
-    that they stay at zero, and nothing reads them. */
+    only, in filter order) of channel c. Lanes past the last stage have zero coefficients and
+    state, so that they stay at zero (no stray denormals or NaNs), and nothing reads them. */
 struct LaneBank
 {
     alignas(32) double b0[maxLanes];

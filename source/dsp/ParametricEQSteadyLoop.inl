@@ -22,6 +22,7 @@ struct Pipeline
     static constexpr int lastLane = (M - 1) * C;
     static constexpr int lastReg = lastLane / width;
     static constexpr int lastPos = lastLane % width;
+    static_assert(regs * width <= maxLanes, "the lane bank holds every register's lanes");
 
     D b0[regs], b1[regs], b2[regs], a1[regs], a2[regs], z1[regs], z2[regs];
     // lag * stage for each lane (huge past the last stage), to tell which lanes have a sample.
