@@ -1,6 +1,7 @@
 # Two commands on a fresh Debian bookworm machine (as root):
 #   make run    install what is needed, build, install the VST3 and LV2 bundles, start the app
 #   make test   install what is needed, build everything and run the whole test suite
+#   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
 # and for reliability work:
 #   make test-asan  the suite (without the plug-in bundles) under AddressSanitizer + UBSan, built
 #                   with clang, plus a short run of the saved-state fuzzer
@@ -12,7 +13,10 @@ RELEASE_DIR ?= build-release
 ARTEFACTS    = $(RELEASE_DIR)/Zelto_artefacts/Release
 CMAKE_FLAGS ?=
 
-.PHONY: run install test deps screenshot test-asan test-tsan fuzz
+# Parametric EQs that Debian packages, timed next to Zelto by the benchmark.
+BENCH_PEERS = x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins
+
+.PHONY: run install test deps bench screenshot test-asan test-tsan fuzz
 
 deps:
 	./scripts/install-deps.sh
@@ -66,3 +70,9 @@ test-tsan: deps
 	cmake --build $(TSAN_DIR) --target zelto_concurrency_tests zelto_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(TSAN_DIR) --output-on-failure -R "Concurrency|ProcessorTest"
+
+bench:
+	./scripts/install-deps.sh $(BENCH_PEERS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target zelto_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/zelto_bench

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing Zelto needs on Debian bookworm (run as root).
+# Installs what building and testing Zelto needs on Debian bookworm (run as root),
+# plus any packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,8 @@ packages=(
     libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils
 >>>>>>> host
 )
+# Extra packages named on the command line (make bench adds the peer plug-ins).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

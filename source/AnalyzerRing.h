@@ -35,6 +35,17 @@ struct AnalyzerRing
         writeCount.store(k + 1, std::memory_order_release);
     }
 
+    /** Audio thread only: pushes (left[i] + right[i]) * 0.5 for i in [0, n), in order. The count
+        is published once, after the last sample: to a reader that is the same as looking just
+        before the block, and it keeps the loop free of a store and reload of the count per sample. */
+    void pushMidMix(const float* left, const float* right, std::uint32_t n) noexcept
+    {
+        const auto k = writeCount.load(std::memory_order_relaxed);
+        for (std::uint32_t i = 0; i < n; ++i)
+            samples[(k + i) & mask].store((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
+        writeCount.store(k + n, std::memory_order_release);
+    }
+
     /** Copies the newest n samples (n <= size), oldest first. The count is read once; the
         32-bit arithmetic keeps the window continuous across the count's wrap. */
     void copyNewest(float* destination, std::uint32_t n) const noexcept

@@ -8,6 +8,13 @@ juce::String Params::hzText(float value, int)
     return juce::String(static_cast<int>(value)) + " Hz";
 }
 
+float Params::hzValue(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const float number = trimmed.getFloatValue();
+    return trimmed.containsIgnoreCase("k") ? number * 1000.0f : number;
+}
+
 juce::String Params::dbText(float value, int)
 {
     return juce::String(static_cast<double>(value), 1) + " dB";
@@ -19,7 +26,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
     {
         return std::make_unique<juce::AudioParameterFloat>(
             juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float>(min, max, 1.0f, 0.3f),
-            defaultValue, juce::AudioParameterFloatAttributes().withStringFromValueFunction(hzText));
+            defaultValue,
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction(hzText)
+                .withValueFromStringFunction(hzValue));
     };
 
     auto makeGain = [](const char* id, const char* name)

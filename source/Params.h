@@ -29,6 +29,10 @@ struct Params
     /** "20 Hz", "999 Hz", "1.0 kHz", "20.0 kHz". */
     static juce::String hzText(float value, int maximumLength);
 
+    /** Reads frequencies back as hzText writes them ("8.0 kHz", "120 Hz"), and plain numbers as Hz,
+        so that confirming a knob's own text entry leaves the value where it was. */
+    static float hzValue(const juce::String& text);
+
     /** "0.0 dB", "-15.0 dB". */
     static juce::String dbText(float value, int maximumLength);
 };

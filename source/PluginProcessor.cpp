@@ -61,7 +61,13 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
     const bool bypassOn = bypassRaw->load() > 0.5f;
     bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
 
-    dryBuffer.makeCopyOf(buffer, true);
+    // Only the crossfade reads the unprocessed copy. When none will run, the copy keeps the
+    // block's shape (and a cleared block still gives a cleared copy) without copying samples.
+    const bool crossfadeWillRun = n > 0 && (bypassOn || bypassMix.isSmoothing());
+    if (crossfadeWillRun || buffer.hasBeenCleared())
+        dryBuffer.makeCopyOf(buffer, true);
+    else
+        dryBuffer.setSize(buffer.getNumChannels(), n, false, false, true);
 
     if (n <= 0)
         return;
@@ -84,6 +90,17 @@ void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool byp
     auto* const* wet = buffer.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
 
+    if (!bypassMix.isSmoothing())
+    {
+        // Fully bypassed: every sample would get the same mix, so the channels can be blended
+        // one after the other with the very same arithmetic.
+        const float c = bypassMix.getTargetValue();
+        for (int ch = 0; ch < outs; ++ch)
+            for (int i = 0; i < n; ++i)
+                wet[ch][i] = wet[ch][i] * (1.0f - c) + dry[ch][i] * c;
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const float c = bypassMix.getNextValue();
@@ -101,8 +118,7 @@ void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer)
     const float* left = buffer.getReadPointer(0);
     const float* right = getTotalNumOutputChannels() >= 2 ? buffer.getReadPointer(1) : left;
 
-    for (int i = 0; i < n; ++i)
-        analyzerRing.push((left[i] + right[i]) * 0.5f);
+    analyzerRing.pushMidMix(left, right, static_cast<std::uint32_t>(n));
 }
 
 double ZeltoProcessor::getTailLengthSeconds() const

@@ -119,3 +119,27 @@ TEST_F(ParamsTest, ValueTexts)
     EXPECT_EQ(param("bypass").getText(1.0f, 100), "On");
     EXPECT_EQ(param("bypass").getText(0.0f, 100), "Off");
 }
+
+TEST_F(ParamsTest, FrequencyTextEntryReadsItsOwnTextsBack)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float expectedHz;
+    };
+    const Case cases[] = {
+        { "hsFreq", "8.0 kHz", 8000 }, { "lpFreq", "20.0 kHz", 20000 }, { "hpFreq", "120 Hz", 120 },
+        { "bellFreq", "440", 440 },    { "bellFreq", "2.5k", 2500 },    { "lsFreq", "99.6 Hz", 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        auto& p = param(c.id);
+        EXPECT_EQ(p.convertFrom0to1(p.getValueForText(c.text)), c.expectedHz);
+        // What the knob shows, typed back unchanged, keeps the value.
+        const auto shown = p.getText(p.convertTo0to1(c.expectedHz), 100);
+        EXPECT_EQ(p.convertFrom0to1(p.getValueForText(shown)), c.expectedHz);
+    }
+}

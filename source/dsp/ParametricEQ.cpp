@@ -1,5 +1,7 @@
 #include "ParametricEQ.h"
 
+#include "ParametricEQKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -139,18 +141,7 @@ void ParametricEQ::setParameters(float hpFreq, float lsFreq, float lsGain, float
 
 void ParametricEQ::process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept
 {
-    const bool on[] = { hpOn, lsOn, bellOn, hsOn, lpOn };
-    StagePair* const stages[] = { &hp, &ls, &bell, &hs, &lp };
-
-    for (std::size_t i = 0; i < numSamples; ++i)
-        for (std::size_t ch = 0; ch < channelCount; ++ch)
-        {
-            float x = channels[ch][i];
-            for (std::size_t s = 0; s < 5; ++s)
-                if (on[s])
-                    x = (*stages[s])[ch].process(x);
-            channels[ch][i] = x;
-        }
+    processWithKernel(*this, FilterKernel::automatic, channels, channelCount, numSamples);
 }
 
 void ParametricEQ::resetNonFiniteState() noexcept

@@ -1,0 +1,328 @@
+#include "ParametricEQKernels.h"
+
+#include "ParametricEQ.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIV_EQ_X86_KERNELS 1
+#include <immintrin.h>
+#else
+#define KIV_EQ_X86_KERNELS 0
+#endif
+
+// Why a pipeline: within one sample the five stages form a serial chain (each stage needs the
+// float output of the one before), so a sample costs five stage latencies back to back however
+// wide the registers are. Stage j only needs its own state and what stage j - 1 produced, so at
+// step t stage j can work on sample t - lag * j while stage j - 1 is already further on: all the
+// enabled stages of both channels then advance together in a few registers, and a step costs
+// about one stage latency (the lag is explained in ParametricEQSteadyLoop.inl). Every lane does
+// exactly what Biquad::process does, in the same order and with the same rounding to float
+// between stages, so the output bits do not change. The build keeps -ffp-contract=off: a fused
+// multiply-add would change them.
+
+namespace kiv
+{
+namespace
+{
+constexpr int maxStages = 5;
+
+// 5 stages x 2 channels, rounded up to whole AVX registers.
+constexpr int maxLanes = 12;
+
+/** The enabled stages, lane by lane: lane j * C + c holds stage j (counting enabled stages
+    only, in filter order) of channel c. Lanes past the last stage have zero coefficients and
+    state, so that they stay at zero (no stray denormals or NaNs), and nothing reads them. */
+struct LaneBank
+{
+    alignas(32) double b0[maxLanes];
+    alignas(32) double b1[maxLanes];
+    alignas(32) double b2[maxLanes];
+    alignas(32) double a1[maxLanes];
+    alignas(32) double a2[maxLanes];
+    alignas(32) double z1[maxLanes];
+    alignas(32) double z2[maxLanes];
+};
+
+struct ActiveStages
+{
+    ParametricEQ::StagePair* stages[maxStages];
+    int count = 0;
+};
+
+ActiveStages activeStagesOf(ParametricEQ& eq) noexcept
+{
+    ActiveStages active;
+    const std::pair<bool, ParametricEQ::StagePair*> all[] = { { eq.hpOn, &eq.hp },
+                                                              { eq.lsOn, &eq.ls },
+                                                              { eq.bellOn, &eq.bell },
+                                                              { eq.hsOn, &eq.hs },
+                                                              { eq.lpOn, &eq.lp } };
+    for (const auto& [on, stage] : all)
+        if (on)
+            active.stages[active.count++] = stage;
+    return active;
+}
+
+void fillLanes(LaneBank& bank, const ActiveStages& active, int channelCount) noexcept
+{
+    bank = LaneBank{};
+    for (int j = 0; j < active.count; ++j)
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
+            const int l = j * channelCount + c;
+            bank.b0[l] = s.b0;
+            bank.b1[l] = s.b1;
+            bank.b2[l] = s.b2;
+            bank.a1[l] = s.a1;
+            bank.a2[l] = s.a2;
+            bank.z1[l] = s.z1;
+            bank.z2[l] = s.z2;
+        }
+}
+
+void returnStates(const LaneBank& bank, const ActiveStages& active, int channelCount) noexcept
+{
+    for (int j = 0; j < active.count; ++j)
+        for (int c = 0; c < channelCount; ++c)
+        {
+            Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
+            const int l = j * channelCount + c;
+            s.z1 = bank.z1[l];
+            s.z2 = bank.z2[l];
+        }
+}
+
+void processPortable(const ActiveStages& active, float* const* channels, std::size_t channelCount,
+                     std::size_t numSamples) noexcept
+{
+    for (std::size_t i = 0; i < numSamples; ++i)
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            float x = channels[c][i];
+            for (int j = 0; j < active.count; ++j)
+                x = (*active.stages[j])[c].process(x);
+            channels[c][i] = x;
+        }
+}
+
+#if KIV_EQ_X86_KERNELS
+
+// The pipeline's steps must be inlined into one loop for its registers to stay registers.
+#define KIV_EQ_INLINE inline __attribute__((always_inline))
+
+namespace sse2
+{
+struct Isa
+{
+    using D = __m128d;
+    static constexpr int width = 2;
+
+    static D load(const double* p) noexcept { return _mm_load_pd(p); }
+    static void store(double* p, D v) noexcept { _mm_store_pd(p, v); }
+    static D add(D a, D b) noexcept { return _mm_add_pd(a, b); }
+    static D sub(D a, D b) noexcept { return _mm_sub_pd(a, b); }
+    static D mul(D a, D b) noexcept { return _mm_mul_pd(a, b); }
+    static D broadcast(double x) noexcept { return _mm_set1_pd(x); }
+
+    /** Lanes whose stage has a sample at this step: delay <= now and delay > now - numSamples. */
+    static D lanesWithSample(D delay, D now, D firstMissing) noexcept
+    {
+        return _mm_and_pd(_mm_cmple_pd(delay, now), _mm_cmpgt_pd(delay, firstMissing));
+    }
+
+    /** mask ? a : b, bit for bit. */
+    static D select(D mask, D a, D b) noexcept
+    {
+        return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    }
+
+    // Two lanes: the floats live in elements 0 and 1.
+    static __m128 narrow(D v) noexcept { return _mm_cvtpd_ps(v); }
+    static D widen(__m128 v) noexcept { return _mm_cvtps_pd(v); }
+
+    /** The input samples placed where shiftIn expects the lanes carried over from a register. */
+    template <int C>
+    static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
+    {
+        if constexpr (C == 1)
+            return _mm_set1_ps(first[t]);
+        else
+            return _mm_unpacklo_ps(_mm_set_ss(first[t]), _mm_set_ss(second[t]));
+    }
+
+    /** A register's inputs: its lanes moved up by one stage (C lanes), the lowest ones filled from
+        the top C lanes of `carry`. */
+    template <int C>
+    static __m128 shiftIn(__m128 carry, __m128 own) noexcept
+    {
+        if constexpr (C == 1)
+            return _mm_unpacklo_ps(_mm_shuffle_ps(carry, carry, _MM_SHUFFLE(1, 1, 1, 1)), own);
+        else
+            return carry;
+    }
+
+    template <int L>
+    static float lane(__m128 v) noexcept
+    {
+        return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L)));
+    }
+};
+
+#include "ParametricEQSteadyLoop.inl"
+} // namespace sse2
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx")
+#endif
+
+namespace avx
+{
+struct Isa
+{
+    using D = __m256d;
+    static constexpr int width = 4;
+
+    static D load(const double* p) noexcept { return _mm256_load_pd(p); }
+    static void store(double* p, D v) noexcept { _mm256_store_pd(p, v); }
+    static D add(D a, D b) noexcept { return _mm256_add_pd(a, b); }
+    static D sub(D a, D b) noexcept { return _mm256_sub_pd(a, b); }
+    static D mul(D a, D b) noexcept { return _mm256_mul_pd(a, b); }
+    static D broadcast(double x) noexcept { return _mm256_set1_pd(x); }
+
+    static D lanesWithSample(D delay, D now, D firstMissing) noexcept
+    {
+        return _mm256_and_pd(_mm256_cmp_pd(delay, now, _CMP_LE_OQ),
+                             _mm256_cmp_pd(delay, firstMissing, _CMP_GT_OQ));
+    }
+
+    static D select(D mask, D a, D b) noexcept { return _mm256_blendv_pd(b, a, mask); }
+
+    static __m128 narrow(D v) noexcept { return _mm256_cvtpd_ps(v); }
+    static D widen(__m128 v) noexcept { return _mm256_cvtps_pd(v); }
+
+    template <int C>
+    static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
+    {
+        if constexpr (C == 1)
+            return _mm_set1_ps(first[t]);
+        else
+        {
+            const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(first[t]), _mm_set_ss(second[t]));
+            return _mm_movelh_ps(pair, pair);
+        }
+    }
+
+    template <int C>
+    static __m128 shiftIn(__m128 carry, __m128 own) noexcept
+    {
+        if constexpr (C == 1)
+            return _mm_move_ss(_mm_shuffle_ps(own, own, _MM_SHUFFLE(2, 1, 0, 0)),
+                               _mm_shuffle_ps(carry, carry, _MM_SHUFFLE(3, 3, 3, 3)));
+        else
+            return _mm_shuffle_ps(carry, own, _MM_SHUFFLE(1, 0, 3, 2));
+    }
+
+    template <int L>
+    static float lane(__m128 v) noexcept
+    {
+        return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L)));
+    }
+};
+
+#include "ParametricEQSteadyLoop.inl"
+} // namespace avx
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+bool cpuHasAvx() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+#endif // KIV_EQ_X86_KERNELS
+
+FilterKernel detectFastestKernel() noexcept
+{
+#if KIV_EQ_X86_KERNELS
+    return cpuHasAvx() ? FilterKernel::avx : FilterKernel::sse2;
+#else
+    return FilterKernel::portable;
+#endif
+}
+
+// Decided once when the library loads, so the audio thread never waits on a first-use guard.
+const FilterKernel fastestKernel = detectFastestKernel();
+
+void processPipelined(FilterKernel kernel, const ActiveStages& active, float* const* channels,
+                      int channelCount, std::size_t numSamples) noexcept
+{
+    LaneBank bank;
+    fillLanes(bank, active, channelCount);
+
+#if KIV_EQ_X86_KERNELS
+    if (kernel == FilterKernel::avx)
+        avx::runPipeline(channelCount, active.count, bank, channels, numSamples);
+    else
+        sse2::runPipeline(channelCount, active.count, bank, channels, numSamples);
+#else
+    (void)kernel;
+    (void)channels;
+    (void)numSamples;
+#endif
+
+    returnStates(bank, active, channelCount);
+}
+} // namespace
+
+bool filterKernelAvailable(FilterKernel kernel) noexcept
+{
+    switch (kernel)
+    {
+        case FilterKernel::automatic:
+        case FilterKernel::portable:
+            return true;
+        case FilterKernel::sse2:
+            return KIV_EQ_X86_KERNELS != 0;
+        case FilterKernel::avx:
+            return fastestKernel == FilterKernel::avx;
+    }
+    return false;
+}
+
+FilterKernel fastestFilterKernel() noexcept
+{
+    return fastestKernel;
+}
+
+void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
+                       std::size_t channelCount, std::size_t numSamples) noexcept
+{
+    channelCount = std::min(channelCount, ParametricEQ::maxChannels);
+    const ActiveStages active = activeStagesOf(eq);
+
+    // With every stage off the bank is an identity, and an empty block has nothing to filter.
+    if (active.count == 0 || channelCount == 0 || numSamples == 0)
+        return;
+
+    if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
+        kernel = fastestKernel;
+
+    if (kernel == FilterKernel::portable)
+        processPortable(active, channels, channelCount, numSamples);
+    else
+        processPipelined(kernel, active, channels, static_cast<int>(channelCount), numSamples);
+}
+
+} // namespace kiv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+namespace kiv
+{
+struct ParametricEQ;
+
+/** The block filters behind ParametricEQ::process. Every kernel gives the same output bits as
+    ParametricEQ::processSample run sample by sample; they differ only in speed.
+
+    - portable: the stages that are on, one sample at a time, plain C++;
+    - sse2 and avx: the stages that are on run side by side in one pipeline, stage k on sample n
+      next to stage k + 1 on an earlier sample, with both channels of a frame in neighbouring lanes. */
+enum class FilterKernel
+{
+    automatic,
+    portable,
+    sse2,
+    avx
+};
+
+/** Whether this build and this processor can run the kernel (automatic and portable always can). */
+bool filterKernelAvailable(FilterKernel kernel) noexcept;
+
+/** The kernel that automatic stands for on this processor. */
+FilterKernel fastestFilterKernel() noexcept;
+
+/** Filters channels[0 .. channelCount) in place through the enabled stages of eq. channelCount
+    must not exceed eq.numChannels. A kernel that is not available falls back to automatic. */
+void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
+                       std::size_t channelCount, std::size_t numSamples) noexcept;
+
+} // namespace kiv

@@ -1,0 +1,281 @@
+#include "dsp/ParametricEQ.h"
+#include "dsp/ParametricEQKernels.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+// Every block kernel must give exactly the bits of ParametricEQ::processSample run sample by
+// sample, for every combination of enabled stages, channel count and block length, across
+// parameter changes between blocks. The reference below is the plain per-sample path.
+
+namespace
+{
+using kiv::FilterKernel;
+
+const char* nameOf(FilterKernel kernel)
+{
+    switch (kernel)
+    {
+        case FilterKernel::automatic:
+            return "automatic";
+        case FilterKernel::portable:
+            return "portable";
+        case FilterKernel::sse2:
+            return "sse2";
+        case FilterKernel::avx:
+            return "avx";
+    }
+    return "?";
+}
+
+/** Random parameters; `stageMask` bit k switches stage k (hp, ls, bell, hs, lp) on or off. */
+void randomParameters(kiv::ParametricEQ& eq, unsigned stageMask, std::mt19937& rng)
+{
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto gain = [&](bool on)
+    {
+        if (!on)
+            return uniform(-0.05f, 0.05f);
+        const float g = uniform(0.1f, 18.0f);
+        return rng() & 1u ? g : -g;
+    };
+
+    const float hpFreq = stageMask & 1u ? uniform(22.0f, 2000.0f) : uniform(10.0f, 21.0f);
+    const float lsGain = gain(stageMask & 2u);
+    const float bellGain = gain(stageMask & 4u);
+    const float hsGain = gain(stageMask & 8u);
+    const float lpFreq = stageMask & 16u ? uniform(200.0f, 19899.0f) : uniform(19900.0f, 20000.0f);
+
+    eq.setParameters(hpFreq, uniform(20.0f, 1000.0f), lsGain, uniform(50.0f, 15000.0f), bellGain,
+                     uniform(0.1f, 10.0f), uniform(1000.0f, 16000.0f), hsGain, lpFreq);
+}
+
+void reference(kiv::ParametricEQ& eq, std::vector<std::vector<float>>& channels, std::size_t start,
+               std::size_t n)
+{
+    for (std::size_t i = start; i < start + n; ++i)
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            channels[ch][i] = eq.processSample(ch, channels[ch][i]);
+}
+
+void withKernel(kiv::ParametricEQ& eq, FilterKernel kernel, std::vector<std::vector<float>>& channels,
+                std::size_t start, std::size_t n)
+{
+    std::array<float*, 2> pointers{};
+    for (std::size_t ch = 0; ch < channels.size(); ++ch)
+        pointers[ch] = channels[ch].data() + start;
+    kiv::processWithKernel(eq, kernel, pointers.data(), channels.size(), n);
+}
+
+std::vector<std::vector<float>> noise(std::size_t channels, std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::vector<std::vector<float>> out(channels, std::vector<float>(n));
+    for (auto& channel : out)
+        for (auto& x : channel)
+            x = dist(rng);
+    return out;
+}
+
+/** Index of the first sample whose bits differ, or -1. */
+long firstDifference(const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b)
+{
+    for (std::size_t ch = 0; ch < a.size(); ++ch)
+        for (std::size_t i = 0; i < a[ch].size(); ++i)
+            if (std::memcmp(&a[ch][i], &b[ch][i], sizeof(float)) != 0)
+                return static_cast<long>(i);
+    return -1;
+}
+
+bool sameStates(const kiv::ParametricEQ& a, const kiv::ParametricEQ& b)
+{
+    for (const auto stage : { &kiv::ParametricEQ::hp, &kiv::ParametricEQ::ls, &kiv::ParametricEQ::bell,
+                              &kiv::ParametricEQ::hs, &kiv::ParametricEQ::lp })
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            if (std::memcmp(&(a.*stage)[ch].z1, &(b.*stage)[ch].z1, sizeof(double)) != 0 ||
+                std::memcmp(&(a.*stage)[ch].z2, &(b.*stage)[ch].z2, sizeof(double)) != 0)
+                return false;
+    return true;
+}
+
+class KernelTest : public ::testing::TestWithParam<FilterKernel>
+{
+protected:
+    void SetUp() override
+    {
+        if (!kiv::filterKernelAvailable(GetParam()))
+            GTEST_SKIP() << nameOf(GetParam()) << " is not available on this processor";
+    }
+
+    /** Runs the same signal through the kernel and the reference in blocks of the given lengths,
+        drawing new random parameters (with the given stages on) before every block. */
+    void expectBitExact(std::size_t channelCount, const std::vector<std::size_t>& blockLengths,
+                        const std::vector<unsigned>& stageMasks, unsigned seed)
+    {
+        std::size_t total = 0;
+        for (auto n : blockLengths)
+            total += n;
+
+        auto fast = noise(channelCount, total, seed);
+        auto slow = fast;
+
+        kiv::ParametricEQ fastEq, slowEq;
+        fastEq.prepare(48000.0, static_cast<int>(channelCount));
+        slowEq.prepare(48000.0, static_cast<int>(channelCount));
+        std::mt19937 fastRng(seed), slowRng(seed);
+
+        std::size_t start = 0;
+        for (std::size_t b = 0; b < blockLengths.size(); ++b)
+        {
+            const unsigned mask = stageMasks[b % stageMasks.size()];
+            randomParameters(fastEq, mask, fastRng);
+            randomParameters(slowEq, mask, slowRng);
+
+            withKernel(fastEq, GetParam(), fast, start, blockLengths[b]);
+            reference(slowEq, slow, start, blockLengths[b]);
+            start += blockLengths[b];
+
+            ASSERT_EQ(firstDifference(fast, slow), -1)
+                << nameOf(GetParam()) << ", " << channelCount << " channel(s), block " << b << " of length "
+                << blockLengths[b] << ", stages 0x" << std::hex << mask;
+            ASSERT_TRUE(sameStates(fastEq, slowEq)) << "filter states differ after block " << b;
+        }
+    }
+};
+
+TEST_P(KernelTest, EveryStageCombinationMatchesThePerSamplePath)
+{
+    // Each of the 32 on/off combinations, for odd and even block lengths around the pipeline's
+    // fill depth, in mono and stereo; the state carried from block to block must match as well.
+    const std::vector<std::size_t> lengths = { 0, 1, 2, 3, 17, 4096, 5, 4, 6, 64, 1 };
+
+    for (std::size_t channels : { 1u, 2u })
+        for (unsigned mask = 0; mask < 32; ++mask)
+        {
+            SCOPED_TRACE("stages 0x" + std::to_string(mask) + ", channels " + std::to_string(channels));
+            expectBitExact(channels, lengths, { mask }, 1000u + mask);
+        }
+}
+
+TEST_P(KernelTest, LongSignalWithChangingStagesAndBlockLengthsMatches)
+{
+    // Stages switch on and off between blocks: a stage that comes back resumes from its old state.
+    std::mt19937 rng(7);
+    std::vector<std::size_t> lengths;
+    std::vector<unsigned> masks;
+    std::size_t total = 0;
+    while (total < 200000)
+    {
+        const std::size_t n = rng() % 3 == 0 ? rng() % 8 : rng() % 1500;
+        lengths.push_back(n);
+        masks.push_back(rng() % 32);
+        total += n;
+    }
+
+    for (std::size_t channels : { 1u, 2u })
+    {
+        SCOPED_TRACE("channels " + std::to_string(channels));
+        expectBitExact(channels, lengths, masks, 99u);
+    }
+}
+
+TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
+{
+    // After the burst the states decay through the float and then the double denormal range:
+    // tiny values and their rounding to float between stages are where a lane that did its
+    // arithmetic differently would show first. The processor filters with denormals flushed,
+    // so the same must hold in that mode too.
+    constexpr std::size_t n = 160000;
+
+    for (const bool flushDenormals : { false, true })
+    {
+        SCOPED_TRACE(flushDenormals ? "denormals flushed" : "denormals kept");
+#if defined(__SSE2__)
+        const unsigned savedMode = _mm_getcsr();
+        if (flushDenormals)
+            _mm_setcsr(savedMode | 0x8040u); // flush-to-zero and denormals-are-zero
+#else
+        if (flushDenormals)
+            continue;
+#endif
+        auto fast = noise(2, n, 3);
+        for (auto& channel : fast)
+            std::fill(channel.begin() + 2000, channel.end(), 0.0f);
+        auto slow = fast;
+
+        kiv::ParametricEQ fastEq, slowEq;
+        for (auto* eq : { &fastEq, &slowEq })
+        {
+            eq->prepare(48000.0, 2);
+            eq->setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+        }
+
+        for (std::size_t start = 0; start < n; start += 512)
+        {
+            const auto len = std::min<std::size_t>(512, n - start);
+            withKernel(fastEq, GetParam(), fast, start, len);
+            reference(slowEq, slow, start, len);
+        }
+#if defined(__SSE2__)
+        _mm_setcsr(savedMode);
+#endif
+        EXPECT_EQ(firstDifference(fast, slow), -1);
+        EXPECT_TRUE(sameStates(fastEq, slowEq));
+    }
+}
+
+TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
+{
+    kiv::ParametricEQ eq;
+    eq.prepare(48000.0, 1);
+    eq.setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+    eq.bell[1].z1 = 0.25;
+    eq.bell[1].z2 = -0.5;
+
+    auto signal = noise(1, 300, 5);
+    withKernel(eq, GetParam(), signal, 0, 300);
+
+    EXPECT_EQ(eq.bell[1].z1, 0.25);
+    EXPECT_EQ(eq.bell[1].z2, -0.5);
+    EXPECT_EQ(eq.hp[1].z1, 0.0);
+    EXPECT_NE(eq.bell[0].z1, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
+                         ::testing::Values(FilterKernel::portable, FilterKernel::sse2, FilterKernel::avx,
+                                           FilterKernel::automatic),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+} // namespace
+
+TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
+{
+    const auto fastest = kiv::fastestFilterKernel();
+    EXPECT_TRUE(kiv::filterKernelAvailable(fastest));
+    EXPECT_NE(fastest, FilterKernel::automatic);
+#if defined(__x86_64__)
+    EXPECT_NE(fastest, FilterKernel::portable);
+#endif
+
+    // ParametricEQ::process is the automatic kernel: same bits as the reference.
+    auto viaProcess = noise(2, 1000, 11);
+    auto viaReference = viaProcess;
+    kiv::ParametricEQ a, b;
+    for (auto* eq : { &a, &b })
+        eq->setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+
+    float* pointers[] = { viaProcess[0].data(), viaProcess[1].data() };
+    a.process(pointers, 2, 1000);
+    reference(b, viaReference, 0, 1000);
+    EXPECT_EQ(firstDifference(viaProcess, viaReference), -1);
+}
