@@ -4,6 +4,7 @@
 // blocks of 64, 512 and 4096 frames, as a host would call it. Each figure is the best of several
 // one-second passes, so another process stealing the core for a moment does not show up.
 
+#include "EditorBench.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQKernels.h"
 
@@ -641,9 +642,6 @@ struct Bench
         }
     }
 
-    // Editor figures (analyzer step, response display paint, full editor paint) belong here once
-    // the editor exists: add a section like the ones above and call it from run().
-
     void run()
     {
         std::printf("Zelto benchmark: %s, filter kernel %s, %.0f Hz, white noise (fixed seed)\n",
@@ -653,6 +651,7 @@ struct Bench
         filterBankKernels();
         hostedPlugins();
         denormals();
+        benchmarkEditor();
     }
 };
 } // namespace

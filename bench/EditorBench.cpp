@@ -1,0 +1,107 @@
+#include "EditorBench.h"
+
+#include "EqDisplay.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace
+{
+struct Figure
+{
+    double medianMicroseconds;
+    std::size_t allocationsPerCall;
+};
+
+/** Median time of many calls, and the heap allocations of one steady-state call. */
+Figure measure(const std::function<void()>& call, int calls = 200)
+{
+    for (int i = 0; i < 10; ++i) // warm caches, glyphs and paths
+        call();
+
+    std::vector<double> times;
+    for (int i = 0; i < calls; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + calls / 2, times.end());
+
+    test::ScopedAllocationCounter counter;
+    call();
+    return { times[static_cast<std::size_t>(calls / 2)], counter.allocations() };
+}
+
+void printFigure(const char* name, const Figure& f)
+{
+    std::printf("  %-52s %9.1f us   %5zu heap allocations\n", name, f.medianMicroseconds, f.allocationsPerCall);
+}
+
+void playNoise(ZeltoProcessor& processor)
+{
+    processor.prepareToPlay(48000.0, 512);
+    processor.setCurrentProgram(1);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    juce::AudioBuffer<float> block(2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 16; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                block.setSample(ch, i, dist(rng));
+        processor.processBlock(block, midi);
+    }
+}
+} // namespace
+
+void benchmarkEditor()
+{
+    std::printf("\nEditor, on the message thread (median of 200 calls; allocations counted on one call)\n");
+
+    ZeltoProcessor processor;
+    playNoise(processor);
+
+    {
+        test::ScopedAllocationCounter counter;
+        juce::AudioBuffer<float> block(2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock(block, midi);
+        std::printf("  %-52s %9s      %5zu heap allocations\n", "processBlock (audio thread), for comparison", "",
+                    counter.allocations());
+    }
+
+    kiv::ui::SpectrumAnalyzer analyzer(processor.analyzerRing, 48000.0);
+    analyzer.setBounds(0, 0, 824, 210);
+    const auto analyzerStep = measure([&] { analyzer.timerCallback(); });
+    printFigure("analyzer step (snapshot, window, FFT, levels)", analyzerStep);
+
+    EqDisplay display(processor);
+    display.setBounds(0, 0, 824, 210);
+    juce::Image displayImage(juce::Image::ARGB, 824, 210, true, juce::SoftwareImageType());
+    printFigure("response display paint, 824 x 210 (spectrum + curve)", measure([&] {
+                    juce::Graphics g(displayImage);
+                    display.paintEntireComponent(g, true);
+                }));
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    juce::Image editorImage(juce::Image::ARGB, 860, 520, true, juce::SoftwareImageType());
+    const auto editorPaint = measure([&] {
+        juce::Graphics g(editorImage);
+        editor->paintEntireComponent(g, true);
+    });
+    printFigure("full editor paint, 860 x 520", editorPaint);
+
+    std::printf("  %-52s %9.1f us   (target: under 2000 us)\n", "editor frame: analyzer step + full paint",
+                analyzerStep.medianMicroseconds + editorPaint.medianMicroseconds);
+    std::printf("  The analyzer step allocates nothing of its own; paint allocations are JUCE's paths,\n"
+                "  glyph runs and edge tables, which the software renderer makes on every paint.\n");
+}
