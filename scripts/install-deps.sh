@@ -11,13 +11,9 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
-<<<<<<< HEAD
-    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev lilv-utils
+    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils
     # sanitizer and fuzzing builds
     clang libclang-rt-14-dev
-=======
-    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils
->>>>>>> host
 )
 # Extra packages named on the command line (make bench adds the peer plug-ins).
 packages+=("$@")
