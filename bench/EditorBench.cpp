@@ -31,7 +31,8 @@ Figure measure(const std::function<void()>& call, int calls = 200)
     {
         const auto start = std::chrono::steady_clock::now();
         call();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::nth_element(times.begin(), times.begin() + calls / 2, times.end());
 
@@ -42,7 +43,8 @@ Figure measure(const std::function<void()>& call, int calls = 200)
 
 void printFigure(const char* name, const Figure& f)
 {
-    std::printf("  %-52s %9.1f us   %5zu heap allocations\n", name, f.medianMicroseconds, f.allocationsPerCall);
+    std::printf("  %-52s %9.1f us   %5zu heap allocations\n", name, f.medianMicroseconds,
+                f.allocationsPerCall);
 }
 
 void playNoise(ZeltoProcessor& processor)
@@ -75,8 +77,8 @@ void benchmarkEditor()
         juce::AudioBuffer<float> block(2, 512);
         juce::MidiBuffer midi;
         processor.processBlock(block, midi);
-        std::printf("  %-52s %9s      %5zu heap allocations\n", "processBlock (audio thread), for comparison", "",
-                    counter.allocations());
+        std::printf("  %-52s %9s      %5zu heap allocations\n", "processBlock (audio thread), for comparison",
+                    "", counter.allocations());
     }
 
     kiv::ui::SpectrumAnalyzer analyzer(processor.analyzerRing, 48000.0);
@@ -87,17 +89,22 @@ void benchmarkEditor()
     EqDisplay display(processor);
     display.setBounds(0, 0, 824, 210);
     juce::Image displayImage(juce::Image::ARGB, 824, 210, true, juce::SoftwareImageType());
-    printFigure("response display paint, 824 x 210 (spectrum + curve)", measure([&] {
-                    juce::Graphics g(displayImage);
-                    display.paintEntireComponent(g, true);
-                }));
+    printFigure("response display paint, 824 x 210 (spectrum + curve)",
+                measure(
+                    [&]
+                    {
+                        juce::Graphics g(displayImage);
+                        display.paintEntireComponent(g, true);
+                    }));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     juce::Image editorImage(juce::Image::ARGB, 860, 520, true, juce::SoftwareImageType());
-    const auto editorPaint = measure([&] {
-        juce::Graphics g(editorImage);
-        editor->paintEntireComponent(g, true);
-    });
+    const auto editorPaint = measure(
+        [&]
+        {
+            juce::Graphics g(editorImage);
+            editor->paintEntireComponent(g, true);
+        });
     printFigure("full editor paint, 860 x 520", editorPaint);
 
     std::printf("  %-52s %9.1f us   (target: under 2000 us)\n", "editor frame: analyzer step + full paint",
