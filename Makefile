@@ -58,12 +58,12 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(ASAN_DIR) --output-on-failure
 	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
-	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
+	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -artifact_prefix=$(ASAN_DIR)/ -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
 
 fuzz: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) --target zelto_state_fuzzer zelto_state_seeds
 	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
-	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -runs=$(FUZZ_RUNS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
+	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -artifact_prefix=$(ASAN_DIR)/ -runs=$(FUZZ_RUNS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
 
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=thread

@@ -7,6 +7,7 @@
 
 namespace
 {
+juce::ScopedJuceInitialiser_GUI* juceInitialiser = nullptr;
 ZeltoProcessor* processor = nullptr;
 juce::AudioBuffer<float>* block = nullptr;
 
@@ -19,11 +20,11 @@ void require(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    static ZeltoProcessor instance;
-    static juce::AudioBuffer<float> buffer(2, 64);
-    processor = &instance;
-    block = &buffer;
+    // Kept alive until the process ends: static destructors would shut JUCE down after some of
+    // its own statics are gone. The pointers keep them reachable, so they are not leaks.
+    juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    processor = new ZeltoProcessor();
+    block = new juce::AudioBuffer<float>(2, 64);
     processor->prepareToPlay(48000.0, 64);
     return 0;
 }
