@@ -158,7 +158,7 @@ int ZeltoProcessor::getNumPrograms()
 
 int ZeltoProcessor::getCurrentProgram()
 {
-    return currentProgram;
+    return currentProgram.load();
 }
 
 void ZeltoProcessor::setCurrentProgram(int index)
@@ -166,7 +166,7 @@ void ZeltoProcessor::setCurrentProgram(int index)
     if (index < 0 || index >= getNumPrograms())
         return;
 
-    currentProgram = index;
+    currentProgram.store(index);
 
     for (const auto& [id, value] : Presets::getFactoryPresets()[static_cast<std::size_t>(index)].values)
         if (auto* parameter = apvts.getParameter(id))

@@ -69,7 +69,8 @@ public:
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;
     juce::AudioBuffer<float> dryBuffer;
-    int currentProgram = 0;
+    // A host may select programs on one thread while the editor reads the number on another.
+    std::atomic<int> currentProgram{ 0 };
 
     void crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool bypassOn);
     void tapAnalyzer(const juce::AudioBuffer<float>& buffer);

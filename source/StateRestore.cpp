@@ -23,7 +23,8 @@ void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree,
 
         for (auto child : tree)
         {
-            if (!child.hasType(paramType) || child.getProperty(idProperty).toString() != ranged->paramID)
+            // JUCE binds a parameter to any child that carries its id, whatever the child's type.
+            if (child.getProperty(idProperty).toString() != ranged->paramID)
                 continue;
 
             mentioned = true;

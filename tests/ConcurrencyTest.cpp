@@ -31,6 +31,7 @@ TEST(Concurrency, AudioHostAndEditorThreadsShareTheProcessorSafely)
         });
 
     juce::MemoryBlock lastSaved;
+    std::atomic<bool> hostDone { false };
     std::thread host(
         [&]
         {
@@ -52,6 +53,7 @@ TEST(Concurrency, AudioHostAndEditorThreadsShareTheProcessorSafely)
             test::setParam(processor.apvts, "lsFreq", 250.0f);
             test::setParam(processor.apvts, "bypass", 1.0f);
             processor.getStateInformation(lastSaved);
+            hostDone.store(true);
         });
 
     int editorsOpened = 0;
@@ -68,7 +70,7 @@ TEST(Concurrency, AudioHostAndEditorThreadsShareTheProcessorSafely)
         }
         editor.reset();
 
-        hostRunning = lastSaved.isEmpty();
+        hostRunning = !hostDone.load();
     }
 
     host.join();

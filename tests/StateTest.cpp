@@ -281,6 +281,19 @@ TEST_F(BadBlockTest, EachBlockIsIgnoredOrAppliedAsItsTreeSays)
                                            { "lpFreq", c.at("lpFreq") },
                                            { "bellQ", c.at("bellQ") } });
           } },
+        { "non-finite value in a child of another type that names a parameter",
+          []
+          {
+              auto tree = validTree();
+              tree.appendChild(
+                  juce::ValueTree(
+                      "NARAM", { { "id", "hpFreq" }, { "value", std::numeric_limits<double>::quiet_NaN() } }),
+                  nullptr);
+              return blockOf(tree);
+          },
+          [](auto&) {
+              return with(savedValues(), { { "hpFreq", currentValues().at("hpFreq") } });
+          } },
         { "child naming no parameter",
           []
           {
