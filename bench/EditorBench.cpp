@@ -4,12 +4,12 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/ProcessorFixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace
@@ -51,17 +51,8 @@ void playNoise(ZeltoProcessor& processor)
 {
     processor.prepareToPlay(48000.0, 512);
     processor.setCurrentProgram(1);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    juce::AudioBuffer<float> block(2, 512);
-    juce::MidiBuffer midi;
-    for (int b = 0; b < 16; ++b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                block.setSample(ch, i, dist(rng));
-        processor.processBlock(block, midi);
-    }
+    auto noise = test::noiseBuffer(2, 16 * 512, 5, 0.5f);
+    test::processInBlocks(processor, noise, 512);
 }
 } // namespace
 

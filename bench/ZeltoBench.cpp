@@ -7,6 +7,7 @@
 #include "EditorBench.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQKernels.h"
+#include "support/ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,13 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 juce::AudioBuffer<float> whiteNoise(int channels, int frames, unsigned seed = 20240601)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    juce::AudioBuffer<float> buffer(channels, frames);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            buffer.setSample(ch, i, dist(rng));
-    return buffer;
+    return test::noiseBuffer(channels, frames, seed, 0.5f);
 }
 
 /** One processor working on some of the channels (a mono plug-in runs once per channel). */

@@ -21,10 +21,11 @@ inline float getParam(juce::AudioProcessorValueTreeState& state, const juce::Str
     return state.getRawParameterValue(id)->load();
 }
 
-inline juce::AudioBuffer<float> noiseBuffer(int channels, int samples, unsigned seed = 1)
+/** Uniform white noise in [-peak, peak], the same for the same seed. */
+inline juce::AudioBuffer<float> noiseBuffer(int channels, int samples, unsigned seed = 1, float peak = 1.0f)
 {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> dist(-peak, peak);
     juce::AudioBuffer<float> buffer(channels, samples);
     for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < samples; ++i)
