@@ -64,9 +64,9 @@ void benchmarkEditor()
     playNoise(processor);
 
     {
-        test::ScopedAllocationCounter counter;
-        juce::AudioBuffer<float> block(2, 512);
+        auto block = test::noiseBuffer(2, 512, 6, 0.5f);
         juce::MidiBuffer midi;
+        test::ScopedAllocationCounter counter;
         processor.processBlock(block, midi);
         std::printf("  %-52s %9s      %5zu heap allocations\n", "processBlock (audio thread), for comparison",
                     "", counter.allocations());
