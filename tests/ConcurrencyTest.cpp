@@ -31,7 +31,7 @@ TEST(Concurrency, AudioHostAndEditorThreadsShareTheProcessorSafely)
         });
 
     juce::MemoryBlock lastSaved;
-    std::atomic<bool> hostDone { false };
+    std::atomic<bool> hostDone{ false };
     std::thread host(
         [&]
         {
