@@ -118,7 +118,7 @@ void ParametricEQ::prepare(double newSampleRate, int newNumChannels) noexcept
     sampleRate = newSampleRate;
     numChannels = static_cast<std::size_t>(std::clamp(newNumChannels, 0, static_cast<int>(maxChannels)));
 
-    for (auto* stage : { &hp, &ls, &bell, &hs, &lp })
+    for (auto* stage : stages())
         for (auto& section : *stage)
             section.clearState();
 }
@@ -149,11 +149,11 @@ void ParametricEQ::resetNonFiniteState() noexcept
     for (std::size_t ch = 0; ch < maxChannels; ++ch)
     {
         bool finite = true;
-        for (const auto* stage : { &hp, &ls, &bell, &hs, &lp })
+        for (const auto* stage : stages())
             finite = finite && std::isfinite((*stage)[ch].z1) && std::isfinite((*stage)[ch].z2);
 
         if (!finite)
-            for (auto* stage : { &hp, &ls, &bell, &hs, &lp })
+            for (auto* stage : stages())
                 (*stage)[ch].clearState();
     }
 }

@@ -48,6 +48,9 @@ struct ParametricEQ
     StagePair hp{}, ls{}, bell{}, hs{}, lp{};
     bool hpOn = true, lsOn = true, bellOn = true, hsOn = true, lpOn = true;
 
+    /** The five stages in series order. */
+    std::array<StagePair*, 5> stages() noexcept { return { &hp, &ls, &bell, &hs, &lp }; }
+
     /** Takes the new rate and min(numChannels, 2) channels and clears every filter state.
         Coefficients are kept until the next setParameters(). */
     void prepare(double newSampleRate, int newNumChannels) noexcept;
