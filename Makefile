@@ -1,6 +1,6 @@
-# Two commands on a fresh Debian bookworm machine (as root):
-#   make run    install what is needed, build, install the VST3 and LV2 bundles, start the app
-#   make test   install what is needed, build everything and run the whole test suite
+# Two commands on a fresh Debian bookworm machine (as root); ./make.sh first installs make itself:
+#   ./make.sh run    install what is needed, build, install the VST3 and LV2 bundles, start the app
+#   ./make.sh test   install what is needed, build everything and run the whole test suite
 #   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
 # and for reliability work:
 #   make test-asan  the suite (without the plug-in bundles) under AddressSanitizer + UBSan, built
@@ -12,6 +12,10 @@ BUILD_DIR   ?= build
 RELEASE_DIR ?= build-release
 ARTEFACTS    = $(RELEASE_DIR)/Zelto_artefacts/Release
 CMAKE_FLAGS ?=
+# In CI (CI=true) a warning in our own sources is an error.
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DZELTO_WARNINGS_AS_ERRORS=ON
+endif
 
 # Parametric EQs that Debian packages, timed next to Zelto by the benchmark.
 BENCH_PEERS = x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins
@@ -51,7 +55,7 @@ SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
                   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DZELTO_BUILD_PLUGIN=OFF
 
 $(ASAN_DIR)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=address -DZELTO_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=address -DZELTO_FUZZ=ON $(CMAKE_FLAGS)
 
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR)

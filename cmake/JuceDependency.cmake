@@ -4,6 +4,8 @@ set(ZELTO_JUCE_DIR "" CACHE PATH "A JUCE source tree to build against instead of
 
 if(ZELTO_JUCE_DIR)
     add_subdirectory("${ZELTO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+    # JUCE's project() sets its version in JUCE's own directory only.
+    get_directory_property(JUCE_VERSION DIRECTORY "${ZELTO_JUCE_DIR}" DEFINITION JUCE_VERSION)
 else()
     find_package(JUCE CONFIG REQUIRED)
 endif()
@@ -22,10 +24,14 @@ add_library(zelto_juce_options INTERFACE)
 target_compile_definitions(zelto_juce_options INTERFACE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_USE_OGGVORBIS=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# JUCE 8 has no splash screen and warns about the setting.
+if(JUCE_VERSION VERSION_LESS 8)
+    target_compile_definitions(zelto_juce_options INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0)
+endif()
 
 if(ZELTO_JUCE_IS_DEBIAN)
     find_package(PkgConfig REQUIRED)

@@ -2,6 +2,11 @@
 
 juce::String Params::hzText(float value, int)
 {
+    // A host may ask for the text of any value, NaN included, and turning that into an int is
+    // undefined behaviour. No frequency this plug-in knows comes anywhere near the limit.
+    if (!(std::abs(value) < 1.0e9f))
+        return {};
+
     if (value >= 1000.0f)
         return juce::String(static_cast<double>(value / 1000.0f), 1) + " kHz";
 

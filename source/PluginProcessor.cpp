@@ -3,7 +3,6 @@
 #include "Params.h"
 #include "PluginEditor.h"
 #include "Presets.h"
-#include "StateBlockCheck.h"
 #include "StateRestore.h"
 
 ZeltoProcessor::ZeltoProcessor()
@@ -22,6 +21,13 @@ ZeltoProcessor::ZeltoProcessor()
     hsGainRaw = apvts.getRawParameterValue(Params::hsGain);
     lpFreqRaw = apvts.getRawParameterValue(Params::lpFreq);
     bypassRaw = apvts.getRawParameterValue(Params::bypass);
+
+    // JUCE 8 seeds each raw value from the default without snapping it to the parameter's step
+    // (999.999939 for 1000 Hz) and, comparing approximately, never puts the exact value there;
+    // JUCE 7 did. Announcing every value once gives the raw values (and the saved state) exactly
+    // the parameters' own values on both.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 ZeltoProcessor::~ZeltoProcessor() = default;
@@ -33,10 +39,15 @@ const juce::String ZeltoProcessor::getName() const
 
 void ZeltoProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
 {
-    sampleRate.store(newSampleRate);
-    eq.prepare(newSampleRate, getTotalNumOutputChannels());
-    bypassMix.reset(newSampleRate, 0.01);
-    dryBuffer.setSize(getTotalNumOutputChannels(), samplesPerBlock);
+    // A faulty host may announce a rate of 0, below 0 or not a number at all; every coefficient
+    // would then be NaN. Filtering on at the last rate that made sense keeps the output finite.
+    const double rate =
+        kiv::ParametricEQ::isUsableSampleRate(newSampleRate) ? newSampleRate : sampleRate.load();
+
+    sampleRate.store(rate);
+    eq.prepare(rate, getTotalNumOutputChannels());
+    bypassMix.reset(rate, 0.01);
+    dryBuffer.setSize(getTotalNumOutputChannels(), std::max(samplesPerBlock, 0));
 }
 
 void ZeltoProcessor::releaseResources() {}
@@ -47,11 +58,11 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int ins = getTotalNumInputChannels();
-    const int outs = getTotalNumOutputChannels();
+    // The layout says how many channels there should be; a host may still hand over fewer.
+    const int channels = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
     const int n = buffer.getNumSamples();
 
-    for (int channel = ins; channel < outs; ++channel)
+    for (int channel = getTotalNumInputChannels(); channel < channels; ++channel)
         buffer.clear(channel, 0, n);
 
     eq.setParameters(hpFreqRaw->load(), lsFreqRaw->load(), lsGainRaw->load(), bellFreqRaw->load(),
@@ -72,20 +83,19 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (n <= 0)
         return;
 
-    const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(outs, 0)));
+    const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(channels, 0)));
     eq.process(buffer.getArrayOfWritePointers(), filtered, static_cast<std::size_t>(n));
     eq.resetNonFiniteState();
 
-    crossfadeWithDry(buffer, bypassOn);
-    tapAnalyzer(buffer);
+    crossfadeWithDry(buffer, channels, bypassOn);
+    tapAnalyzer(buffer, channels);
 }
 
-void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool bypassOn)
+void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, int outs, bool bypassOn)
 {
     if (!bypassOn && !bypassMix.isSmoothing())
         return;
 
-    const int outs = getTotalNumOutputChannels();
     const int n = buffer.getNumSamples();
     auto* const* wet = buffer.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
@@ -109,14 +119,14 @@ void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool byp
     }
 }
 
-void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer)
+void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels)
 {
     const int n = buffer.getNumSamples();
-    if (buffer.getNumChannels() == 0)
+    if (channels <= 0)
         return;
 
     const float* left = buffer.getReadPointer(0);
-    const float* right = getTotalNumOutputChannels() >= 2 ? buffer.getReadPointer(1) : left;
+    const float* right = channels >= 2 ? buffer.getReadPointer(1) : left;
 
     analyzerRing.pushMidMix(left, right, static_cast<std::uint32_t>(n));
 }
@@ -195,12 +205,7 @@ void ZeltoProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void ZeltoProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const auto size = static_cast<size_t>(std::max(sizeInBytes, 0));
-    if (!StateBlockCheck::isWellFormed(data, size))
-        return;
-
-    juce::MemoryInputStream stream(data, size, false);
-    auto tree = juce::ValueTree::readFromStream(stream);
+    auto tree = StateRestore::readTree(data, static_cast<std::size_t>(std::max(sizeInBytes, 0)));
     if (!tree.isValid())
         return;
 

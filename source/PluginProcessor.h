@@ -72,8 +72,8 @@ private:
     // A host may select programs on one thread while the editor reads the number on another.
     std::atomic<int> currentProgram{ 0 };
 
-    void crossfadeWithDry(juce::AudioBuffer<float>& buffer, bool bypassOn);
-    void tapAnalyzer(const juce::AudioBuffer<float>& buffer);
+    void crossfadeWithDry(juce::AudioBuffer<float>& buffer, int channels, bool bypassOn);
+    void tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZeltoProcessor)
 };

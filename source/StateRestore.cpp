@@ -1,5 +1,7 @@
 #include "StateRestore.h"
 
+#include "StateBlockCheck.h"
+
 namespace StateRestore
 {
 namespace
@@ -8,6 +10,15 @@ const juce::Identifier paramType{ "PARAM" };
 const juce::Identifier idProperty{ "id" };
 const juce::Identifier valueProperty{ "value" };
 } // namespace
+
+juce::ValueTree readTree(const void* data, std::size_t size)
+{
+    if (!StateBlockCheck::isWellFormed(data, size))
+        return {};
+
+    juce::MemoryInputStream stream(data, size, false);
+    return juce::ValueTree::readFromStream(stream);
+}
 
 void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree,
                                               juce::AudioProcessorValueTreeState& state)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct Expected
@@ -73,6 +75,23 @@ TEST_F(ParamsTest, FloatParametersHaveTheirNamesRangesAndDefaults)
     EXPECT_EQ(param("bypass").getDefaultValue(), 0.0f);
 }
 
+// Exactly the defaults, not a float step beside them (999.999939 for 1000 Hz), in what the audio
+// thread filters with and in what a fresh instance saves.
+TEST_F(ParamsTest, AFreshInstanceFiltersWithAndSavesItsDefaultsExactly)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    const auto saved = juce::ValueTree::readFromData(block.getData(), block.getSize());
+
+    for (const auto& e : layout)
+    {
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(processor.apvts.getRawParameterValue(e.id)->load(), e.defaultValue);
+        EXPECT_EQ(static_cast<double>(saved.getChildWithProperty("id", e.id)["value"]),
+                  static_cast<double>(e.defaultValue));
+    }
+}
+
 TEST_F(ParamsTest, HalfwayMapsToTheLowerFrequencies)
 {
     struct Case
@@ -108,11 +127,20 @@ TEST_F(ParamsTest, ValueTexts)
         // Through the parameter itself, as a host asks for it; the raw function as well, since the
         // parameter snaps 999.9 to its 1 Hz step first.
         if (std::abs(p.convertFrom0to1(p.convertTo0to1(c.value)) - c.value) < 1e-3f)
+        {
             EXPECT_EQ(p.getText(p.convertTo0to1(c.value), 100), c.text);
+        }
         const auto direct =
             juce::String(c.text).endsWith("dB") ? Params::dbText(c.value, 0) : Params::hzText(c.value, 0);
         EXPECT_EQ(direct, c.text);
     }
+
+    // A host may ask for the text of anything; what is no frequency gets no text (and no undefined
+    // conversion to int, which the sanitizer build would stop on).
+    for (const float nonsense :
+         { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(),
+           std::numeric_limits<float>::infinity(), -3.0e38f })
+        EXPECT_EQ(Params::hzText(nonsense, 0), "") << nonsense;
 
     // Q and bypass keep JUCE's own texts.
     EXPECT_EQ(param("bellQ").getText(param("bellQ").convertTo0to1(1.0f), 100), "1.00");

@@ -148,7 +148,9 @@ TEST_F(PluginEditorTest, SelectorOpensOnTheCurrentProgramAndChangesIt)
             EXPECT_NEAR(test::getParam(processor.apvts, id), value, 1e-3f * std::max(1.0f, std::abs(value)));
             for (size_t k = 0; k < 9; ++k)
                 if (id == Params::filterIds[k])
+                {
                     EXPECT_NEAR(c.knobs[k]->slider.getValue(), value, 1e-3 * std::max(1.0f, std::abs(value)));
+                }
         }
     }
     // Reopened, the window shows the program chosen last time.

@@ -130,5 +130,5 @@ TEST_P(ProcessBlockReferenceTest, MatchesThePlainPerSampleModelBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProcessBlockReferenceTest, ::testing::Values(1, 2),
-                         [](const auto& info)
-                         { return info.param == 1 ? std::string("Mono") : std::string("Stereo"); });
+                         [](const auto& testInfo)
+                         { return testInfo.param == 1 ? std::string("Mono") : std::string("Stereo"); });

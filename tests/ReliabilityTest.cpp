@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -148,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(RatesAndSettings, StabilitySweep,
                                                               44100.0, 48000.0, 88200.0, 96000.0, 192000.0,
                                                               384000.0),
                                             ::testing::Range(0, 21)),
-                         [](const auto& info)
+                         [](const auto& testInfo)
                          {
-                             return "rate" + std::to_string(static_cast<int>(std::get<0>(info.param))) +
-                                    "_setting" + std::to_string(std::get<1>(info.param));
+                             return "rate" + std::to_string(static_cast<int>(std::get<0>(testInfo.param))) +
+                                    "_setting" + std::to_string(std::get<1>(testInfo.param));
                          });
 
 // What a validator's parameter fuzzing does: every parameter jumps to a random position before
@@ -175,4 +177,97 @@ TEST_F(ReliabilityTest, RandomParameterJumpsEveryBlockKeepTheOutputFiniteAndBoun
             ASSERT_LT(peakOf(buffer), 1000.0f) << "rate " << rate << ", block " << block;
         }
     }
+}
+
+// A host that announces a rate of 0, below 0 or not a number gets the last rate that made sense
+// (48 kHz before any): the output is what that rate gives, not NaN, and a good rate later works.
+TEST_F(ReliabilityTest, AnUnusableSampleRateKeepsTheLastUsableOne)
+{
+    const auto render = [](ZeltoProcessor& processor)
+    {
+        for (const auto& [id, value] : { std::pair{ "hpFreq", 80.0f },
+                                         { "lsGain", 3.0f },
+                                         { "bellGain", 4.0f },
+                                         { "hsGain", 3.0f },
+                                         { "lpFreq", 16000.0f } })
+            test::setParam(processor.apvts, id, value);
+        auto buffer = test::noiseBuffer(2, 2048, 3);
+        test::processInBlocks(processor, buffer, 256);
+        return buffer;
+    };
+    const auto renderAt = [&](std::initializer_list<double> rates)
+    {
+        ZeltoProcessor processor;
+        for (const double rate : rates)
+            processor.prepareToPlay(rate, 256);
+        return std::pair{ render(processor), processor.sampleRate.load() };
+    };
+
+    const double unusable[] = { 0.0,
+                                -1.0,
+                                -44100.0,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity() };
+    for (const double bad : unusable)
+    {
+        SCOPED_TRACE(bad);
+        for (const double before : { 48000.0, 44100.0 })
+        {
+            const auto [expected, expectedRate] = renderAt({ before });
+            const auto [got, gotRate] = before == 48000.0 ? renderAt({ bad }) : renderAt({ before, bad });
+
+            ASSERT_LT(peakOf(got), 10.0f);
+            EXPECT_EQ(gotRate, expectedRate);
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ(0, std::memcmp(got.getReadPointer(ch), expected.getReadPointer(ch),
+                                         sizeof(float) * static_cast<std::size_t>(got.getNumSamples())));
+        }
+
+        const auto [recovered, recoveredRate] = renderAt({ bad, 96000.0 });
+        const auto [fresh, freshRate] = renderAt({ 96000.0 });
+        EXPECT_EQ(recoveredRate, 96000.0);
+        EXPECT_EQ(0, std::memcmp(recovered.getReadPointer(0), fresh.getReadPointer(0),
+                                 sizeof(float) * static_cast<std::size_t>(fresh.getNumSamples())));
+    }
+}
+
+// The layout promises stereo, but a host hands over one channel: nothing may read or write a
+// second one (the sanitizer build sees any that does), and the one channel is processed as usual.
+TEST_F(ReliabilityTest, ABufferWithFewerChannelsThanTheLayoutIsProcessedWithinItsBounds)
+{
+    ZeltoProcessor stereo, short1;
+    for (auto* processor : { &stereo, &short1 })
+    {
+        test::setParam(processor->apvts, "bellGain", 6);
+        test::setParam(processor->apvts, "hpFreq", 120);
+        processor->prepareToPlay(48000, 256);
+    }
+
+    const auto mono = test::noiseBuffer(1, 2048, 5);
+    juce::AudioBuffer<float> both(2, mono.getNumSamples()), one(mono);
+    both.copyFrom(0, 0, mono, 0, 0, mono.getNumSamples());
+    both.copyFrom(1, 0, mono, 0, 0, mono.getNumSamples());
+
+    // Halfway through, the bypass ramps in: the crossfade and the analyzer tap both run.
+    juce::MidiBuffer midi;
+    for (int start = 0; start < mono.getNumSamples(); start += 256)
+    {
+        if (start == 1024)
+            for (auto* processor : { &stereo, &short1 })
+                test::setParam(processor->apvts, "bypass", 1);
+
+        juce::AudioBuffer<float> stereoBlock(both.getArrayOfWritePointers(), 2, start, 256);
+        juce::AudioBuffer<float> shortBlock(one.getArrayOfWritePointers(), 1, start, 256);
+        stereo.processBlock(stereoBlock, midi);
+        short1.processBlock(shortBlock, midi);
+    }
+
+    EXPECT_EQ(0, std::memcmp(one.getReadPointer(0), both.getReadPointer(0),
+                             sizeof(float) * static_cast<std::size_t>(one.getNumSamples())));
+    EXPECT_EQ(short1.analyzerRing.writeCount.load(), stereo.analyzerRing.writeCount.load());
+    std::array<float, 2048> tappedShort{}, tappedStereo{};
+    short1.analyzerRing.copyNewest(tappedShort.data(), 2048);
+    stereo.analyzerRing.copyNewest(tappedStereo.data(), 2048);
+    EXPECT_EQ(tappedShort, tappedStereo);
 }

@@ -115,7 +115,8 @@ double magnitudeAt(const Biquad& s, double cosW, double sinW, double cos2W, doub
 
 void ParametricEQ::prepare(double newSampleRate, int newNumChannels) noexcept
 {
-    sampleRate = newSampleRate;
+    if (isUsableSampleRate(newSampleRate))
+        sampleRate = newSampleRate;
     numChannels = static_cast<std::size_t>(std::clamp(newNumChannels, 0, static_cast<int>(maxChannels)));
 
     for (auto* stage : stages())

@@ -52,8 +52,12 @@ struct ParametricEQ
     std::array<StagePair*, 5> stages() noexcept { return { &hp, &ls, &bell, &hs, &lp }; }
 
     /** Takes the new rate and min(numChannels, 2) channels and clears every filter state.
-        Coefficients are kept until the next setParameters(). */
+        A rate that is not usable leaves the previous one in place. Coefficients are kept until
+        the next setParameters(). */
     void prepare(double newSampleRate, int newNumChannels) noexcept;
+
+    /** Positive and finite: a rate that the coefficient formulas can divide by. */
+    static bool isUsableSampleRate(double rate) noexcept { return rate > 0.0 && rate <= 1.0e308; }
 
     /** Recomputes all five stages and their enable flags from the parameter values
         (Hz, dB and the bare Q, in parameter-layout order). */

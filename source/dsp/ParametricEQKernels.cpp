@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <utility>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// KIV_EQ_PORTABLE_ONLY builds the library as it is on a processor without vector kernels.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KIV_EQ_PORTABLE_ONLY)
 #define KIV_EQ_X86_KERNELS 1
 #include <immintrin.h>
 #else
@@ -66,6 +67,21 @@ ActiveStages activeStagesOf(ParametricEQ& eq) noexcept
     return active;
 }
 
+void processPortable(const ActiveStages& active, float* const* channels, std::size_t channelCount,
+                     std::size_t numSamples) noexcept
+{
+    for (std::size_t i = 0; i < numSamples; ++i)
+        for (std::size_t c = 0; c < channelCount; ++c)
+        {
+            float x = channels[c][i];
+            for (int j = 0; j < active.count; ++j)
+                x = (*active.stages[j])[c].process(x);
+            channels[c][i] = x;
+        }
+}
+
+#if KIV_EQ_X86_KERNELS
+
 void fillLanes(LaneBank& bank, const ActiveStages& active, int channelCount) noexcept
 {
     bank = LaneBank{};
@@ -95,21 +111,6 @@ void returnStates(const LaneBank& bank, const ActiveStages& active, int channelC
             s.z2 = bank.z2[l];
         }
 }
-
-void processPortable(const ActiveStages& active, float* const* channels, std::size_t channelCount,
-                     std::size_t numSamples) noexcept
-{
-    for (std::size_t i = 0; i < numSamples; ++i)
-        for (std::size_t c = 0; c < channelCount; ++c)
-        {
-            float x = channels[c][i];
-            for (int j = 0; j < active.count; ++j)
-                x = (*active.stages[j])[c].process(x);
-            channels[c][i] = x;
-        }
-}
-
-#if KIV_EQ_X86_KERNELS
 
 // The pipeline's steps must be inlined into one loop for its registers to stay registers.
 #define KIV_EQ_INLINE inline __attribute__((always_inline))
@@ -253,16 +254,15 @@ bool cpuHasAvx() noexcept
 
 #endif // KIV_EQ_X86_KERNELS
 
+#if KIV_EQ_X86_KERNELS
 FilterKernel detectFastestKernel() noexcept
 {
-#if KIV_EQ_X86_KERNELS
     return cpuHasAvx() ? FilterKernel::avx : FilterKernel::sse2;
-#else
-    return FilterKernel::portable;
-#endif
 }
 
 // Decided once when the library loads, so the audio thread never waits on a first-use guard.
+// Code that runs before that (another library's static initialiser) reads automatic here and
+// gets the portable kernel.
 const FilterKernel fastestKernel = detectFastestKernel();
 
 void processPipelined(FilterKernel kernel, const ActiveStages& active, float* const* channels,
@@ -271,19 +271,17 @@ void processPipelined(FilterKernel kernel, const ActiveStages& active, float* co
     LaneBank bank;
     fillLanes(bank, active, channelCount);
 
-#if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::avx)
         avx::runPipeline(channelCount, active.count, bank, channels, numSamples);
     else
         sse2::runPipeline(channelCount, active.count, bank, channels, numSamples);
-#else
-    (void)kernel;
-    (void)channels;
-    (void)numSamples;
-#endif
 
     returnStates(bank, active, channelCount);
 }
+#else
+// No vector kernel exists for this processor: the choice is made at compile time.
+constexpr FilterKernel fastestKernel = FilterKernel::portable;
+#endif
 } // namespace
 
 bool filterKernelAvailable(FilterKernel kernel) noexcept
@@ -319,10 +317,15 @@ void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* chan
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
         kernel = fastestKernel;
 
-    if (kernel == FilterKernel::portable)
-        processPortable(active, channels, channelCount, numSamples);
-    else
+#if KIV_EQ_X86_KERNELS
+    if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx)
+    {
         processPipelined(kernel, active, channels, static_cast<int>(channelCount), numSamples);
+        return;
+    }
+#endif
+    // Every other choice, automatic included, filters here: no path leaves audio untouched.
+    processPortable(active, channels, channelCount, numSamples);
 }
 
 } // namespace kiv

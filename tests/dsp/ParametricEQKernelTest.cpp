@@ -255,7 +255,7 @@ TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                          ::testing::Values(FilterKernel::portable, FilterKernel::sse2, FilterKernel::avx,
                                            FilterKernel::automatic),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
 } // namespace
 
 TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
@@ -263,7 +263,7 @@ TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
     const auto fastest = kiv::fastestFilterKernel();
     EXPECT_TRUE(kiv::filterKernelAvailable(fastest));
     EXPECT_NE(fastest, FilterKernel::automatic);
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(KIV_EQ_PORTABLE_ONLY)
     EXPECT_NE(fastest, FilterKernel::portable);
 #endif
 

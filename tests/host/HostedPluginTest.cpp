@@ -126,10 +126,17 @@ TEST_P(HostedPlugin, TheBuiltBundleIsFoundAsOneAudioEffectNamedKivZelto)
     EXPECT_EQ(found[0]->name, "KIV ZELTO");
     EXPECT_EQ(found[0]->manufacturerName, "KIV");
     EXPECT_FALSE(found[0]->isInstrument);
-    EXPECT_EQ(found[0]->numInputChannels, 2);
-    EXPECT_EQ(found[0]->numOutputChannels, 2);
     if (format == Format::lv2)
+    {
         EXPECT_EQ(found[0]->fileOrIdentifier, "https://kiv.audio/plugins/zelto");
+    }
+
+    // Channels are asked of the loaded instance: a newer JUCE scans a VST3 through the bundle's
+    // moduleinfo.json, which lists no buses, instead of loading it.
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
 }
 
 TEST_P(HostedPlugin, HasNoMidiNoLatencyAndNoTail)
@@ -180,7 +187,9 @@ TEST_P(HostedPlugin, AcceptsOnlyTheChannelLayoutsItSupports)
     {
         const auto expected = format == Format::vst3 ? c.vst3 : c.lv2;
         if (expected != notAsked)
+        {
             EXPECT_EQ(instance->checkBusesLayoutSupported(c.layout), expected == accepted) << c.name;
+        }
     }
 }
 
@@ -285,7 +294,9 @@ TEST_P(HostedPlugin, OffersTheFivePresetsAsProgramsAndEachAppliesItsOverlayLeavi
                                              [&](const Presets::Preset& p) { return p.name == name; });
             ASSERT_NE(preset, presets.end());
             if (format == Format::vst3)
+            {
                 EXPECT_EQ(std::distance(presets.begin(), preset), program);
+            }
 
             auto start = unusualValues();
             start["bypass"] = bypassOn ? 1.0f : 0.0f;
@@ -420,4 +431,4 @@ TEST_P(HostedPlugin, Vst3MonoAudioMatchesTheProcessorRunDirectly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HostedPlugin, ::testing::Values(Format::vst3, Format::lv2),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });

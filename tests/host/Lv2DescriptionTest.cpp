@@ -149,7 +149,9 @@ TEST(Lv2Description, ListsTheFiveProgramsAsPresets)
         else if (predicate == uri + ":Program")
             programs[subject] = std::stoi(std::regex_replace(object, std::regex(R"(^\"(\d+)\".*$)"), "$1"));
         else if (predicate == lv2 + "appliesTo")
+        {
             EXPECT_EQ(object, "<" + uri + ">") << subject;
+        }
     }
 
     const auto& factory = Presets::getFactoryPresets();

@@ -94,6 +94,14 @@ const std::vector<ErrorCase> errorCases{
       { "--state", "@text.wav", "@in.wav", "@out.wav" },
       3,
       "holds no Zelto state" },
+    { "state nested until the reader's stack runs out",
+      { "--state", "@deep.state", "@in.wav", "@out.wav" },
+      3,
+      "holds no Zelto state" },
+    { "state announcing children it does not hold",
+      { "--state", "@hollow.state", "@in.wav", "@out.wav" },
+      3,
+      "holds no Zelto state" },
     { "state to save exists",
       { "--save-state", "@existing.state", "@in.wav", "@out.wav" },
       4,
@@ -103,6 +111,36 @@ const std::vector<ErrorCase> errorCases{
       4,
       "is also the INPUT or OUTPUT" },
 };
+/** A tree in juce::ValueTree's stream format: a type name, no properties, then each child. */
+void writeTreeHeader(juce::OutputStream& out, const char* type, int childCount)
+{
+    out.writeString(type);
+    out.writeCompressedInt(0);
+    out.writeCompressedInt(childCount);
+}
+
+/** 200,000 trees, each inside the one before: reading it recursively overflows the stack. */
+juce::MemoryBlock deeplyNestedState()
+{
+    juce::MemoryOutputStream out;
+    writeTreeHeader(out, "PARAMETERS", 1);
+    for (int depth = 0; depth < 200000; ++depth)
+        writeTreeHeader(out, "T", 1);
+    writeTreeHeader(out, "T", 0);
+    return out.getMemoryBlock();
+}
+
+/** The right tree type, claiming 2^31 children and holding none. The count does not fit an int, so
+    JUCE's reader takes it as negative, reads no child and would call the tree valid. */
+juce::MemoryBlock hollowState()
+{
+    juce::MemoryOutputStream out;
+    out.writeString("PARAMETERS");
+    out.writeCompressedInt(0);
+    const unsigned char twoToThe31[] = { 4, 0x00, 0x00, 0x00, 0x80 };
+    out.write(twoToThe31, sizeof(twoToThe31));
+    return out.getMemoryBlock();
+}
 } // namespace
 
 class RenderErrorTest : public test::RenderToolTest
@@ -118,6 +156,9 @@ protected:
         ASSERT_TRUE(file("text.wav").replaceWithText("not audio at all, only words in a file named .wav"));
         ASSERT_TRUE(file("empty.flac").create());
         ASSERT_TRUE(file("existing.state").replaceWithText("kept"));
+        ASSERT_TRUE(
+            file("deep.state").replaceWithData(deeplyNestedState().getData(), deeplyNestedState().getSize()));
+        ASSERT_TRUE(file("hollow.state").replaceWithData(hollowState().getData(), hollowState().getSize()));
         ASSERT_EQ(symlink(file("in.wav").getFullPathName().toRawUTF8(),
                           file("link.wav").getFullPathName().toRawUTF8()),
                   0);

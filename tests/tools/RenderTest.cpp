@@ -102,7 +102,9 @@ TEST_F(RenderTest, OutputEqualsTheProcessorRunInProcessBitForBit)
 
         // The settings must have done something, or the comparison above proves little.
         if (std::string(c.signal) != "silence")
+        {
             EXPECT_GT(test::largestDifference(output.samples, input), 1.0e-3f);
+        }
     }
 }
 

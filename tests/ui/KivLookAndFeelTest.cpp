@@ -119,8 +119,10 @@ TEST(KivLookAndFeel, PointerFollowsThePosition)
         EXPECT_EQ(probe(image, polar(centre, centre, 0.2f * bodyRadius, c.angle)), test::hex(bodyColour));
         for (const auto& other : cases)
             if (other.angle != c.angle)
+            {
                 EXPECT_EQ(probe(image, polar(centre, centre, 0.64f * bodyRadius, other.angle)),
                           test::hex(bodyColour));
+            }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Params.h"
 #include "RenderError.h"
+#include "StateRestore.h"
 
 #include <cerrno>
 #include <cmath>
@@ -90,7 +91,7 @@ void restoreState(ZeltoProcessor& processor, const juce::File& file)
         throw RenderError(ExitCode::badInput, "state file " + path + " cannot be read");
 
     // The processor itself ignores a block it cannot read; here the user should hear about it.
-    const auto tree = juce::ValueTree::readFromData(data.getData(), data.getSize());
+    const auto tree = StateRestore::readTree(data.getData(), data.getSize());
     if (!tree.isValid() || !tree.hasType(processor.apvts.state.getType()))
         throw RenderError(ExitCode::badInput, "state file " + path + " holds no Zelto state");
 
