@@ -193,6 +193,19 @@ const Settings zeltoAllStages = { { "HP Freq", "80" },     { "Low Freq", "200" }
 const Settings zeltoFlat = { { "HP Freq", "20" },  { "Low Gain", "0" },    { "Mid Gain", "0" },
                              { "High Gain", "0" }, { "LP Freq", "20000" }, { "Bypass", "Off" } };
 
+/** The filter bank's settings for the kernel rows: every stage on, as setZeltoDirect sets them. */
+kiv::EqSettings everyStageOn()
+{
+    kiv::EqSettings settings;
+    settings.hpFreq = 80.0f;
+    settings.lsFreq = 200.0f;
+    settings.lsGain = 3.0f;
+    settings.bellGain = 4.0f;
+    settings.hsGain = 3.0f;
+    settings.lpFreq = 16000.0f;
+    return settings;
+}
+
 void setZeltoDirect(ZeltoProcessor& p, bool stagesOn, bool bypass)
 {
     auto set = [&p](const char* id, float value)
@@ -460,7 +473,7 @@ struct Bench
             {
                 kiv::ParametricEQ eq;
                 eq.prepare(sampleRate, 2);
-                eq.setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+                eq.setParameters(everyStageOn());
                 juce::AudioBuffer<float> work(2, passFrames);
                 double best = 1e300;
                 for (int pass = 0; pass < 20; ++pass)

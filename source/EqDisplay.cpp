@@ -1,13 +1,13 @@
 #include "EqDisplay.h"
 
-#include "Params.h"
+#include "ui/FrequencyAxis.h"
 #include "ui/Theme.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float plotMargin = 8.0f;
+constexpr float plotMargin = kiv::ui::FrequencyAxis::plotMargin;
 constexpr float rangeDb = 18.0f;
 } // namespace
 
@@ -18,11 +18,11 @@ EqDisplay::EqDisplay(ZeltoProcessor& processor)
 
 EqDisplay::EqDisplay(juce::AudioProcessorValueTreeState& state, const AnalyzerRing& ring, double sampleRate)
     : analyzer(ring, sampleRate)
-    , apvts(state)
+    , filterSettings(state)
 {
     eq.prepare(sampleRate, 1);
     addAndMakeVisible(analyzer);
-    startTimer(1000 / 30);
+    startTimer(kiv::ui::displayRefreshPeriodMs);
 }
 
 EqDisplay::~EqDisplay()
@@ -40,26 +40,21 @@ void EqDisplay::timerCallback()
     repaint();
 }
 
-juce::Path EqDisplay::createResponseCurve(float width, float height)
+juce::Path EqDisplay::responseCurve(float width, float height) const
 {
-    // Looked up by ID at every paint: nothing cached, so no pointer can outlive the state.
-    std::array<float, Params::filterIds.size()> v{};
-    for (size_t i = 0; i < v.size(); ++i)
-        v[i] = apvts.getRawParameterValue(Params::filterIds[i])->load();
-    eq.setParameters(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+    eq.setParameters(filterSettings.load());
 
     const float w = juce::jmax(0.0f, width - 2.0f * plotMargin);
     const float h = juce::jmax(0.0f, height - 2.0f * plotMargin);
     const float half = h * 0.5f;
     const float centreY = plotMargin + half;
-    const float log10Of20 = std::log10(20.0f);
 
     juce::Path curve;
     curve.preallocateSpace(3 * curvePoints);
     for (int i = 0; i < curvePoints; ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(curvePoints - 1);
-        const float f = std::pow(10.0f, 3.0f * t + log10Of20);
+        const float f = kiv::ui::FrequencyAxis::frequencyAt(t);
         const float dB = eq.responseDb(static_cast<double>(f));
         const float x = plotMargin + t * w;
         const float y = centreY + (dB / -rangeDb) * half;
@@ -76,7 +71,7 @@ void EqDisplay::paintOverChildren(juce::Graphics& g)
     const auto& theme = kiv::ui::mutableTheme();
     const float W = static_cast<float>(getWidth());
     const float H = static_cast<float>(getHeight());
-    const auto curve = createResponseCurve(W, H);
+    const auto curve = responseCurve(W, H);
 
     const float w = juce::jmax(0.0f, W - 2.0f * plotMargin);
     const float h = juce::jmax(0.0f, H - 2.0f * plotMargin);

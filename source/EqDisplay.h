@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterSettings.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQ.h"
 #include "ui/SpectrumAnalyzer.h"
@@ -24,13 +25,14 @@ public:
 
     /** The curve of the current parameter values in a display of the given size: 221 vertices,
         20 Hz to 20 kHz on a log axis, +-18 dB over the plot's height. */
-    juce::Path createResponseCurve(float width, float height);
+    juce::Path responseCurve(float width, float height) const;
 
 private:
     kiv::ui::SpectrumAnalyzer analyzer;
-    juce::AudioProcessorValueTreeState& apvts;
+    FilterSettingsLoader filterSettings;
     // Evaluates the curve only; it never processes audio and shares nothing with the processor's.
-    kiv::ParametricEQ eq;
+    // Mutable: taking the current settings is part of reading the curve, not a change of the display.
+    mutable kiv::ParametricEQ eq;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
 };

@@ -1,6 +1,11 @@
 #include "Params.h"
 
-juce::String Params::hzText(float value, int)
+#include <cmath>
+
+namespace Params
+{
+
+juce::String hzText(float value, int)
 {
     // A host may ask for the text of any value, NaN included, and turning that into an int is
     // undefined behaviour. No frequency this plug-in knows comes anywhere near the limit.
@@ -13,25 +18,24 @@ juce::String Params::hzText(float value, int)
     return juce::String(static_cast<int>(value)) + " Hz";
 }
 
-float Params::hzValue(const juce::String& text)
+float hzValue(const juce::String& text)
 {
     const auto trimmed = text.trim();
     const float number = trimmed.getFloatValue();
     return trimmed.containsIgnoreCase("k") ? number * 1000.0f : number;
 }
 
-juce::String Params::dbText(float value, int)
+juce::String dbText(float value, int)
 {
     return juce::String(static_cast<double>(value), 1) + " dB";
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     auto makeFreq = [](const char* id, const char* name, float min, float max, float defaultValue)
     {
         return std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float>(min, max, 1.0f, 0.3f),
-            defaultValue,
+            parameterID(id), name, juce::NormalisableRange<float>(min, max, 1.0f, 0.3f), defaultValue,
             juce::AudioParameterFloatAttributes()
                 .withStringFromValueFunction(hzText)
                 .withValueFromStringFunction(hzValue));
@@ -40,7 +44,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
     auto makeGain = [](const char* id, const char* name)
     {
         return std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID{ id, 1 }, name, juce::NormalisableRange<float>(-15.0f, 15.0f, 0.1f, 1.0f), 0.0f,
+            parameterID(id), name, juce::NormalisableRange<float>(-15.0f, 15.0f, 0.1f, 1.0f), 0.0f,
             juce::AudioParameterFloatAttributes().withStringFromValueFunction(dbText));
     };
 
@@ -51,13 +55,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout Params::createLayout()
     parameters.push_back(makeFreq(bellFreq, "Mid Freq", 100.0f, 8000.0f, 1000.0f));
     parameters.push_back(makeGain(bellGain, "Mid Gain"));
     parameters.push_back(std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{ bellQ, 1 }, "Mid Q", juce::NormalisableRange<float>(0.3f, 8.0f, 0.01f, 0.5f),
-        1.0f));
+        parameterID(bellQ), "Mid Q", juce::NormalisableRange<float>(0.3f, 8.0f, 0.01f, 0.5f), 1.0f));
     parameters.push_back(makeFreq(hsFreq, "High Freq", 2000.0f, 16000.0f, 8000.0f));
     parameters.push_back(makeGain(hsGain, "High Gain"));
     parameters.push_back(makeFreq(lpFreq, "LP Freq", 2000.0f, 20000.0f, 20000.0f));
-    parameters.push_back(
-        std::make_unique<juce::AudioParameterBool>(juce::ParameterID{ bypass, 1 }, "Bypass", false));
+    parameters.push_back(std::make_unique<juce::AudioParameterBool>(parameterID(bypass), "Bypass", false));
 
     return { parameters.begin(), parameters.end() };
 }
+} // namespace Params

@@ -11,15 +11,6 @@ ZeltoProcessor::ZeltoProcessor()
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , apvts(*this, nullptr, "PARAMETERS", Params::createLayout())
 {
-    hpFreqRaw = apvts.getRawParameterValue(Params::hpFreq);
-    lsFreqRaw = apvts.getRawParameterValue(Params::lsFreq);
-    lsGainRaw = apvts.getRawParameterValue(Params::lsGain);
-    bellFreqRaw = apvts.getRawParameterValue(Params::bellFreq);
-    bellGainRaw = apvts.getRawParameterValue(Params::bellGain);
-    bellQRaw = apvts.getRawParameterValue(Params::bellQ);
-    hsFreqRaw = apvts.getRawParameterValue(Params::hsFreq);
-    hsGainRaw = apvts.getRawParameterValue(Params::hsGain);
-    lpFreqRaw = apvts.getRawParameterValue(Params::lpFreq);
     bypassRaw = apvts.getRawParameterValue(Params::bypass);
 
     // JUCE 8 seeds each raw value from the default without snapping it to the parameter's step
@@ -65,9 +56,7 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (int channel = getTotalNumInputChannels(); channel < channels; ++channel)
         buffer.clear(channel, 0, n);
 
-    eq.setParameters(hpFreqRaw->load(), lsFreqRaw->load(), lsGainRaw->load(), bellFreqRaw->load(),
-                     bellGainRaw->load(), bellQRaw->load(), hsFreqRaw->load(), hsGainRaw->load(),
-                     lpFreqRaw->load());
+    eq.setParameters(filterSettings.load());
 
     const bool bypassOn = bypassRaw->load() > 0.5f;
     bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);

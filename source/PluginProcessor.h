@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalyzerRing.h"
+#include "FilterSettings.h"
 #include "dsp/ParametricEQ.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -46,15 +47,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    std::atomic<float>* hpFreqRaw = nullptr;
-    std::atomic<float>* lsFreqRaw = nullptr;
-    std::atomic<float>* lsGainRaw = nullptr;
-    std::atomic<float>* bellFreqRaw = nullptr;
-    std::atomic<float>* bellGainRaw = nullptr;
-    std::atomic<float>* bellQRaw = nullptr;
-    std::atomic<float>* hsFreqRaw = nullptr;
-    std::atomic<float>* hsGainRaw = nullptr;
-    std::atomic<float>* lpFreqRaw = nullptr;
+    FilterSettingsLoader filterSettings{ apvts };
     std::atomic<float>* bypassRaw = nullptr;
 
     kiv::ParametricEQ eq;

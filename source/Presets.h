@@ -6,16 +6,16 @@
 #include <vector>
 
 /** The factory presets that the plug-in offers as its programs. */
-struct Presets
+namespace Presets
 {
-    /** A partial overlay: only the listed parameters change, in list order.
-        Values are in each parameter's own units (Hz, dB, bare Q). */
-    struct Preset
-    {
-        juce::String name;
-        std::vector<std::pair<juce::String, float>> values;
-    };
-
-    /** The five factory presets; a preset's index is its program number. Built once, never changed. */
-    static const std::vector<Preset>& getFactoryPresets();
+/** A partial overlay: only the listed parameters change, in list order.
+    Values are in each parameter's own units (Hz, dB, bare Q). */
+struct Preset
+{
+    juce::String name;
+    std::vector<std::pair<juce::String, float>> values;
 };
+
+/** The five factory presets; a preset's index is its program number. Built once, never changed. */
+const std::vector<Preset>& getFactoryPresets();
+} // namespace Presets

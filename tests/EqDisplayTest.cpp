@@ -67,10 +67,21 @@ TEST_F(EqDisplayTest, CurveVerticesMapFrequencyAndGainToPixels)
 
     kiv::ParametricEQ reference;
     reference.prepare(48000.0, 1);
-    reference.setParameters(80.0f, 200.0f, 4.0f, 1500.0f, -6.0f, 1.5f, 6000.0f, 3.0f, 15000.0f);
-    ASSERT_TRUE(reference.hpOn && reference.lsOn && reference.bellOn && reference.hsOn && reference.lpOn);
+    kiv::EqSettings settings;
+    settings.hpFreq = 80.0f;
+    settings.lsFreq = 200.0f;
+    settings.lsGain = 4.0f;
+    settings.bellFreq = 1500.0f;
+    settings.bellGain = -6.0f;
+    settings.bellQ = 1.5f;
+    settings.hsFreq = 6000.0f;
+    settings.hsGain = 3.0f;
+    settings.lpFreq = 15000.0f;
+    reference.setParameters(settings);
+    for (const auto* stage : reference.stages())
+        ASSERT_TRUE(stage->on);
 
-    const auto vertices = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto vertices = verticesOf(display.responseCurve(824.0f, 210.0f));
     ASSERT_EQ(vertices.size(), 221u);
 
     // Plot rectangle 808 x 194 from (8, 8): 20 Hz .. 20 kHz across, +18 .. -18 dB down.
@@ -125,18 +136,18 @@ TEST_F(EqDisplayTest, CurveIgnoresBypass)
 {
     apply(allStagesOn, std::size(allStagesOn));
     EqDisplay display(processor);
-    const auto before = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto before = verticesOf(display.responseCurve(824.0f, 210.0f));
     test::setParam(processor.apvts, Params::bypass, 1.0f);
-    const auto after = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto after = verticesOf(display.responseCurve(824.0f, 210.0f));
     EXPECT_EQ(before, after);
 }
 
 TEST_F(EqDisplayTest, CurveFollowsParameterChangesAtTheNextPaint)
 {
     EqDisplay display(processor);
-    const auto flat = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto flat = verticesOf(display.responseCurve(824.0f, 210.0f));
     test::setParam(processor.apvts, Params::bellGain, 12.0f);
-    const auto boosted = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto boosted = verticesOf(display.responseCurve(824.0f, 210.0f));
     // 1 kHz is vertex 125 of 220 (t = log10(50) / 3); the boost lifts it by about 12/18 of 97 px.
     EXPECT_NEAR(flat[125].y - boosted[125].y, 12.0f / 18.0f * 97.0f, 1.5f);
 }
@@ -146,9 +157,9 @@ TEST_F(EqDisplayTest, DegenerateSizesCollapseTheCurveWithoutFailing)
     apply(allStagesOn, std::size(allStagesOn));
     EqDisplay display(processor);
 
-    for (const auto& v : verticesOf(display.createResponseCurve(10.0f, 210.0f)))
+    for (const auto& v : verticesOf(display.responseCurve(10.0f, 210.0f)))
         EXPECT_FLOAT_EQ(v.x, 8.0f);
-    for (const auto& v : verticesOf(display.createResponseCurve(824.0f, 10.0f)))
+    for (const auto& v : verticesOf(display.responseCurve(824.0f, 10.0f)))
         EXPECT_FLOAT_EQ(v.y, 8.0f);
 
     for (auto size : { juce::Point<int>(0, 0), juce::Point<int>(10, 210), juce::Point<int>(824, 10) })
@@ -164,14 +175,14 @@ TEST_F(EqDisplayTest, KeepsTheRateItWasOpenedWith)
     processor.prepareToPlay(96000.0, 256);
     test::setParam(processor.apvts, Params::lpFreq, 2000.0f);
     EqDisplay display(processor);
-    const auto at96 = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto at96 = verticesOf(display.responseCurve(824.0f, 210.0f));
 
     processor.prepareToPlay(44100.0, 256);
-    EXPECT_EQ(verticesOf(display.createResponseCurve(824.0f, 210.0f)), at96);
+    EXPECT_EQ(verticesOf(display.responseCurve(824.0f, 210.0f)), at96);
 
     // A display opened now takes the new rate, and the low-pass near 20 kHz differs.
     EqDisplay reopened(processor);
-    EXPECT_NE(verticesOf(reopened.createResponseCurve(824.0f, 210.0f)).back(), at96.back());
+    EXPECT_NE(verticesOf(reopened.responseCurve(824.0f, 210.0f)).back(), at96.back());
     processor.releaseResources();
 }
 
@@ -211,7 +222,7 @@ TEST_P(SpectrumUnderCurve, SinePeakLandsUnderTheCurvesBellPeak)
     const double expectedX = 8.0 + (std::log10(toneHz) - std::log10(20.0)) / 3.0 * 808.0;
 
     // The curve's highest vertex is the bell's centre.
-    const auto curve = verticesOf(display.createResponseCurve(824.0f, 210.0f));
+    const auto curve = verticesOf(display.responseCurve(824.0f, 210.0f));
     const auto curvePeak =
         *std::min_element(curve.begin(), curve.end(), [](auto a, auto b) { return a.y < b.y; });
     EXPECT_NEAR(curvePeak.x, expectedX, 2.0);

@@ -98,7 +98,7 @@ TEST_F(PluginEditorTest, ChildrenHaveTheLayoutsBounds)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(c.knobs[(size_t)i]->getBounds(), juce::Rectangle<int>(23 + 91 * i, 307, 81, 140));
-        EXPECT_EQ(c.knobs[(size_t)i]->label.getText(), captions[i]);
+        EXPECT_EQ(c.knobs[(size_t)i]->getCaption().getText(), captions[i]);
     }
     ASSERT_NE(c.display, nullptr);
     ASSERT_NE(c.presetBox, nullptr);
@@ -124,7 +124,7 @@ TEST_F(PluginEditorTest, KnobsAreBoundToTheirParametersInOrder)
     {
         SCOPED_TRACE(Params::filterIds[i]);
         test::setParam(processor.apvts, Params::filterIds[i], values[i]);
-        EXPECT_NEAR(c.knobs[i]->slider.getValue(), values[i], 1e-3 * std::abs(values[i]));
+        EXPECT_NEAR(c.knobs[i]->getSlider().getValue(), values[i], 1e-3 * std::abs(values[i]));
     }
 }
 
@@ -149,7 +149,8 @@ TEST_F(PluginEditorTest, SelectorOpensOnTheCurrentProgramAndChangesIt)
             for (size_t k = 0; k < 9; ++k)
                 if (id == Params::filterIds[k])
                 {
-                    EXPECT_NEAR(c.knobs[k]->slider.getValue(), value, 1e-3 * std::max(1.0f, std::abs(value)));
+                    EXPECT_NEAR(c.knobs[k]->getSlider().getValue(), value,
+                                1e-3 * std::max(1.0f, std::abs(value)));
                 }
         }
     }

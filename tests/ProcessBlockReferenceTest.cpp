@@ -32,8 +32,17 @@ struct PlainModel
     {
         juce::ScopedNoDenormals noDenormals;
         auto raw = [&state](const char* id) { return state.getRawParameterValue(id)->load(); };
-        eq.setParameters(raw("hpFreq"), raw("lsFreq"), raw("lsGain"), raw("bellFreq"), raw("bellGain"),
-                         raw("bellQ"), raw("hsFreq"), raw("hsGain"), raw("lpFreq"));
+        kiv::EqSettings settings;
+        settings.hpFreq = raw("hpFreq");
+        settings.lsFreq = raw("lsFreq");
+        settings.lsGain = raw("lsGain");
+        settings.bellFreq = raw("bellFreq");
+        settings.bellGain = raw("bellGain");
+        settings.bellQ = raw("bellQ");
+        settings.hsFreq = raw("hsFreq");
+        settings.hsGain = raw("hsGain");
+        settings.lpFreq = raw("lpFreq");
+        eq.setParameters(settings);
         const bool bypassOn = raw("bypass") > 0.5f;
         bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
 

@@ -73,7 +73,10 @@ TEST_F(ReliabilityTest, FiniteInputIsUntouchedByTheRecovery)
 
     kiv::ParametricEQ reference;
     reference.prepare(48000, 2);
-    reference.setParameters(20, 120, 0, 1000, 12, 8, 8000, 0, 20000);
+    kiv::EqSettings boostedNarrowBell;
+    boostedNarrowBell.bellGain = 12;
+    boostedNarrowBell.bellQ = 8;
+    reference.setParameters(boostedNarrowBell);
 
     const auto input = test::noiseBuffer(2, 4096);
     auto out = input;

@@ -27,7 +27,7 @@ StageAngle angleFor(float frequencyHz, double sampleRate) noexcept
     return { std::cos(w0), std::sin(w0) };
 }
 
-void setBoth(ParametricEQ::StagePair& stage, double a0, double b0, double b1, double b2, double a1,
+void setBoth(ParametricEQ::Stage& stage, double a0, double b0, double b1, double b2, double a1,
              double a2) noexcept
 {
     Biquad coefficients;
@@ -37,11 +37,11 @@ void setBoth(ParametricEQ::StagePair& stage, double a0, double b0, double b1, do
     coefficients.a1 = a1 / a0;
     coefficients.a2 = a2 / a0;
 
-    for (auto& section : stage)
+    for (auto& section : stage.sections)
         section.copyCoefficientsFrom(coefficients);
 }
 
-void makeHighPass(ParametricEQ::StagePair& stage, float freq, double sampleRate) noexcept
+void makeHighPass(ParametricEQ::Stage& stage, float freq, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
     const double alpha = s / shelfAndCutQFactor;
@@ -49,7 +49,7 @@ void makeHighPass(ParametricEQ::StagePair& stage, float freq, double sampleRate)
     setBoth(stage, a0, (1.0 + c) * 0.5, -(1.0 + c), (1.0 + c) * 0.5, -2.0 * c, 1.0 - alpha);
 }
 
-void makeLowPass(ParametricEQ::StagePair& stage, float freq, double sampleRate) noexcept
+void makeLowPass(ParametricEQ::Stage& stage, float freq, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
     const double alpha = s / shelfAndCutQFactor;
@@ -62,7 +62,7 @@ double amplitudeFor(float gainDb) noexcept
     return std::pow(10.0, static_cast<double>(gainDb) / 40.0);
 }
 
-void makeLowShelf(ParametricEQ::StagePair& stage, float freq, float gainDb, double sampleRate) noexcept
+void makeLowShelf(ParametricEQ::Stage& stage, float freq, float gainDb, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
     const double A = amplitudeFor(gainDb);
@@ -74,7 +74,7 @@ void makeLowShelf(ParametricEQ::StagePair& stage, float freq, float gainDb, doub
             (A + 1.0) + (A - 1.0) * c - k);
 }
 
-void makeHighShelf(ParametricEQ::StagePair& stage, float freq, float gainDb, double sampleRate) noexcept
+void makeHighShelf(ParametricEQ::Stage& stage, float freq, float gainDb, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
     const double A = amplitudeFor(gainDb);
@@ -86,7 +86,7 @@ void makeHighShelf(ParametricEQ::StagePair& stage, float freq, float gainDb, dou
             (A + 1.0) - (A - 1.0) * c - k);
 }
 
-void makeBell(ParametricEQ::StagePair& stage, float freq, float gainDb, float q, double sampleRate) noexcept
+void makeBell(ParametricEQ::Stage& stage, float freq, float gainDb, float q, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
     const double A = amplitudeFor(gainDb);
@@ -120,24 +120,23 @@ void ParametricEQ::prepare(double newSampleRate, int newNumChannels) noexcept
     numChannels = static_cast<std::size_t>(std::clamp(newNumChannels, 0, static_cast<int>(maxChannels)));
 
     for (auto* stage : stages())
-        for (auto& section : *stage)
+        for (auto& section : stage->sections)
             section.clearState();
 }
 
-void ParametricEQ::setParameters(float hpFreq, float lsFreq, float lsGain, float bellFreq, float bellGain,
-                                 float bellQ, float hsFreq, float hsGain, float lpFreq) noexcept
+void ParametricEQ::setParameters(const EqSettings& s) noexcept
 {
-    makeHighPass(hp, hpFreq, sampleRate);
-    makeLowShelf(ls, lsFreq, lsGain, sampleRate);
-    makeBell(bell, bellFreq, bellGain, bellQ, sampleRate);
-    makeHighShelf(hs, hsFreq, hsGain, sampleRate);
-    makeLowPass(lp, lpFreq, sampleRate);
+    makeHighPass(hp, s.hpFreq, sampleRate);
+    makeLowShelf(ls, s.lsFreq, s.lsGain, sampleRate);
+    makeBell(bell, s.bellFreq, s.bellGain, s.bellQ, sampleRate);
+    makeHighShelf(hs, s.hsFreq, s.hsGain, sampleRate);
+    makeLowPass(lp, s.lpFreq, sampleRate);
 
-    hpOn = hpFreq > 21.0f;
-    lsOn = gainIsAudible(lsGain);
-    bellOn = gainIsAudible(bellGain);
-    hsOn = gainIsAudible(hsGain);
-    lpOn = lpFreq < 19900.0f;
+    hp.on = s.hpFreq > 21.0f;
+    ls.on = gainIsAudible(s.lsGain);
+    bell.on = gainIsAudible(s.bellGain);
+    hs.on = gainIsAudible(s.hsGain);
+    lp.on = s.lpFreq < 19900.0f;
 }
 
 void ParametricEQ::process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept
@@ -166,13 +165,9 @@ float ParametricEQ::responseDb(double frequencyHz) const noexcept
     const double cos2W = std::cos(2.0 * w), sin2W = std::sin(2.0 * w);
 
     double h = 1.0;
-    const std::pair<bool, const Biquad*> stages[] = {
-        { hpOn, &hp[0] }, { lsOn, &ls[0] }, { bellOn, &bell[0] }, { hsOn, &hs[0] }, { lpOn, &lp[0] }
-    };
-
-    for (const auto& [on, section] : stages)
-        if (on)
-            h *= magnitudeAt(*section, cosW, sinW, cos2W, sin2W);
+    for (const auto* stage : stages())
+        if (stage->on)
+            h *= magnitudeAt((*stage)[0], cosW, sinW, cos2W, sin2W);
 
     return static_cast<float>(20.0 * std::log10(h + 1e-9));
 }

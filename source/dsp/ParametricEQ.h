@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace kiv
 {
@@ -35,21 +36,47 @@ struct Biquad
     void clearState() noexcept { z1 = z2 = 0.0; }
 };
 
+/** The nine values that set the filter bank, in their own units: Hz, dB and the bare Q.
+    A default-constructed value is flat: every stage off. */
+struct EqSettings
+{
+    float hpFreq = 20.0f;
+    float lsFreq = 120.0f;
+    float lsGain = 0.0f;
+    float bellFreq = 1000.0f;
+    float bellGain = 0.0f;
+    float bellQ = 1.0f;
+    float hsFreq = 8000.0f;
+    float hsGain = 0.0f;
+    float lpFreq = 20000.0f;
+};
+
 /** Five cookbook stages in series (high-pass, low shelf, bell, high shelf, low-pass)
     for up to two channels. Plain data: no heap, no locks, no virtual calls. */
 struct ParametricEQ
 {
     static constexpr std::size_t maxChannels = 2;
-    using StagePair = std::array<Biquad, maxChannels>;
+    static constexpr std::size_t numStages = 5;
+
+    /** One stage: its section for each channel, and whether it is switched on. */
+    struct Stage
+    {
+        std::array<Biquad, maxChannels> sections{};
+        bool on = true;
+
+        Biquad& operator[](std::size_t channel) noexcept { return sections[channel]; }
+        const Biquad& operator[](std::size_t channel) const noexcept { return sections[channel]; }
+    };
 
     double sampleRate = 48000.0;
     std::size_t numChannels = maxChannels;
 
-    StagePair hp{}, ls{}, bell{}, hs{}, lp{};
-    bool hpOn = true, lsOn = true, bellOn = true, hsOn = true, lpOn = true;
+    Stage hp, ls, bell, hs, lp;
 
-    /** The five stages in series order. */
-    std::array<StagePair*, 5> stages() noexcept { return { &hp, &ls, &bell, &hs, &lp }; }
+    /** The five stages in series order: the one list that filtering, the response and the
+        block kernels walk. */
+    std::array<Stage*, numStages> stages() noexcept { return stagesOf(*this); }
+    std::array<const Stage*, numStages> stages() const noexcept { return stagesOf(*this); }
 
     /** Takes the new rate and min(numChannels, 2) channels and clears every filter state.
         A rate that is not usable leaves the previous one in place. Coefficients are kept until
@@ -59,24 +86,15 @@ struct ParametricEQ
     /** Positive and finite: a rate that the coefficient formulas can divide by. */
     static bool isUsableSampleRate(double rate) noexcept { return rate > 0.0 && rate <= 1.0e308; }
 
-    /** Recomputes all five stages and their enable flags from the parameter values
-        (Hz, dB and the bare Q, in parameter-layout order). */
-    void setParameters(float hpFreq, float lsFreq, float lsGain, float bellFreq, float bellGain, float bellQ,
-                       float hsFreq, float hsGain, float lpFreq) noexcept;
+    /** Recomputes all five stages and their on/off flags from the settings. */
+    void setParameters(const EqSettings& settings) noexcept;
 
     /** Runs one sample of one channel through the enabled stages. */
     float processSample(std::size_t channel, float x) noexcept
     {
-        if (hpOn)
-            x = hp[channel].process(x);
-        if (lsOn)
-            x = ls[channel].process(x);
-        if (bellOn)
-            x = bell[channel].process(x);
-        if (hsOn)
-            x = hs[channel].process(x);
-        if (lpOn)
-            x = lp[channel].process(x);
+        for (auto* stage : stages())
+            if (stage->on)
+                x = (*stage)[channel].process(x);
         return x;
     }
 
@@ -96,6 +114,14 @@ struct ParametricEQ
         The cookbook sections are only stable below Nyquist; this keeps every stage stable
         down to 8 kHz and changes nothing at 44.1 kHz and above. */
     static constexpr double maxFrequencyRatio = 0.49;
+
+private:
+    // One list for both constnesses: Stage* for a ParametricEQ, const Stage* for a const one.
+    template <typename Self, typename StagePointer = decltype(&std::declval<Self&>().hp)>
+    static std::array<StagePointer, numStages> stagesOf(Self& self) noexcept
+    {
+        return { &self.hp, &self.ls, &self.bell, &self.hs, &self.lp };
+    }
 };
 
 } // namespace kiv

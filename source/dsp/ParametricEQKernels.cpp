@@ -28,7 +28,6 @@ namespace kiv
 {
 namespace
 {
-constexpr int maxStages = 5;
 
 // 5 stages x 2 channels, rounded up to whole AVX registers.
 constexpr int maxLanes = 12;
@@ -49,20 +48,15 @@ struct LaneBank
 
 struct ActiveStages
 {
-    ParametricEQ::StagePair* stages[maxStages];
+    ParametricEQ::Stage* stages[ParametricEQ::numStages];
     int count = 0;
 };
 
 ActiveStages activeStagesOf(ParametricEQ& eq) noexcept
 {
     ActiveStages active;
-    const std::pair<bool, ParametricEQ::StagePair*> all[] = { { eq.hpOn, &eq.hp },
-                                                              { eq.lsOn, &eq.ls },
-                                                              { eq.bellOn, &eq.bell },
-                                                              { eq.hsOn, &eq.hs },
-                                                              { eq.lpOn, &eq.lp } };
-    for (const auto& [on, stage] : all)
-        if (on)
+    for (auto* stage : eq.stages())
+        if (stage->on)
             active.stages[active.count++] = stage;
     return active;
 }

@@ -20,10 +20,13 @@ public:
     void lookAndFeelChanged() override;
     void resized() override;
 
+    const juce::Slider& getSlider() const noexcept { return slider; }
+    const juce::Label& getCaption() const noexcept { return label; }
+
+private:
     juce::Slider slider;
     juce::Label label;
 
-private:
     // Declared last so that it lets go of the slider before the slider is destroyed.
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 

@@ -1,5 +1,6 @@
 #include "SpectrumAnalyzer.h"
 
+#include "FrequencyAxis.h"
 #include "Theme.h"
 
 #include <algorithm>
@@ -12,15 +13,13 @@ namespace
 {
 constexpr float smoothing = 0.35f;
 constexpr float floorDb = -90.0f;
-constexpr float plotMargin = 8.0f;
-constexpr float log10Of20 = 1.30103f;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer(const AnalyzerRing& ringToRead, double rate)
     : ring(ringToRead)
     , sampleRate(rate)
 {
-    startTimer(1000 / 30);
+    startTimer(displayRefreshPeriodMs);
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer()
@@ -52,8 +51,7 @@ void SpectrumAnalyzer::timerCallback()
 float SpectrumAnalyzer::binX(int bin, double rate, float left, float plotWidth) noexcept
 {
     const float f = static_cast<float>(bin * rate / fftSize);
-    const float t = juce::jlimit(0.0f, 1.0f, (std::log10(std::max(f, 20.0f)) - log10Of20) / 3.0f);
-    return left + t * plotWidth;
+    return left + FrequencyAxis::proportionOf(f) * plotWidth;
 }
 
 void SpectrumAnalyzer::paint(juce::Graphics& g)
@@ -70,6 +68,7 @@ void SpectrumAnalyzer::paint(juce::Graphics& g)
         for (int i = 1; i <= 3; ++i)
             g.drawHorizontalLine(static_cast<int>(static_cast<float>(i) * H / 4.0f), 6.0f, W - 6.0f);
 
+    constexpr float plotMargin = FrequencyAxis::plotMargin;
     const float left = plotMargin;
     const float top = plotMargin;
     const float right = W - plotMargin;

@@ -38,6 +38,19 @@ const char* nameOf(FilterKernel kernel)
     return "?";
 }
 
+/** Settings that switch every stage on. */
+kiv::EqSettings everyStageOn()
+{
+    kiv::EqSettings settings;
+    settings.hpFreq = 80.0f;
+    settings.lsFreq = 200.0f;
+    settings.lsGain = 3.0f;
+    settings.bellGain = 4.0f;
+    settings.hsGain = 3.0f;
+    settings.lpFreq = 16000.0f;
+    return settings;
+}
+
 /** Random parameters; `stageMask` bit k switches stage k (hp, ls, bell, hs, lp) on or off. */
 void randomParameters(kiv::ParametricEQ& eq, unsigned stageMask, std::mt19937& rng)
 {
@@ -56,8 +69,17 @@ void randomParameters(kiv::ParametricEQ& eq, unsigned stageMask, std::mt19937& r
     const float hsGain = gain(stageMask & 8u);
     const float lpFreq = stageMask & 16u ? uniform(200.0f, 19899.0f) : uniform(19900.0f, 20000.0f);
 
-    eq.setParameters(hpFreq, uniform(20.0f, 1000.0f), lsGain, uniform(50.0f, 15000.0f), bellGain,
-                     uniform(0.1f, 10.0f), uniform(1000.0f, 16000.0f), hsGain, lpFreq);
+    kiv::EqSettings settings;
+    settings.hpFreq = hpFreq;
+    settings.lsFreq = uniform(20.0f, 1000.0f);
+    settings.lsGain = lsGain;
+    settings.bellFreq = uniform(50.0f, 15000.0f);
+    settings.bellGain = bellGain;
+    settings.bellQ = uniform(0.1f, 10.0f);
+    settings.hsFreq = uniform(1000.0f, 16000.0f);
+    settings.hsGain = hsGain;
+    settings.lpFreq = lpFreq;
+    eq.setParameters(settings);
 }
 
 void reference(kiv::ParametricEQ& eq, std::vector<std::vector<float>>& channels, std::size_t start,
@@ -218,7 +240,7 @@ TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
         for (auto* eq : { &fastEq, &slowEq })
         {
             eq->prepare(48000.0, 2);
-            eq->setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+            eq->setParameters(everyStageOn());
         }
 
         for (std::size_t start = 0; start < n; start += 512)
@@ -239,7 +261,7 @@ TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 {
     kiv::ParametricEQ eq;
     eq.prepare(48000.0, 1);
-    eq.setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+    eq.setParameters(everyStageOn());
     eq.bell[1].z1 = 0.25;
     eq.bell[1].z2 = -0.5;
 
@@ -272,7 +294,7 @@ TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
     auto viaReference = viaProcess;
     kiv::ParametricEQ a, b;
     for (auto* eq : { &a, &b })
-        eq->setParameters(80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f);
+        eq->setParameters(everyStageOn());
 
     float* pointers[] = { viaProcess[0].data(), viaProcess[1].data() };
     a.process(pointers, 2, 1000);

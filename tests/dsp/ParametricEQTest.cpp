@@ -10,17 +10,12 @@
 
 namespace
 {
-// The defaults of the parameter layout: every stage is switched off.
-struct Settings
-{
-    float hpFreq = 20, lsFreq = 120, lsGain = 0, bellFreq = 1000, bellGain = 0, bellQ = 1, hsFreq = 8000,
-          hsGain = 0, lpFreq = 20000;
-};
+// Default-constructed, the defaults of the parameter layout: every stage is switched off.
+using Settings = kiv::EqSettings;
 
 void apply(kiv::ParametricEQ& eq, const Settings& s)
 {
-    eq.setParameters(s.hpFreq, s.lsFreq, s.lsGain, s.bellFreq, s.bellGain, s.bellQ, s.hsFreq, s.hsGain,
-                     s.lpFreq);
+    eq.setParameters(s);
 }
 
 kiv::ParametricEQ makeEq(const Settings& s, double rate = 48000.0, int channels = 2)
@@ -50,7 +45,7 @@ bool bitsEqual(float a, float b)
 TEST(ParametricEQ, CoefficientsOfTheWorkedExample)
 {
     const auto eq = makeEq({ 100, 120, 6, 1000, -9, 1, 8000, 6, 1000 });
-    EXPECT_TRUE(eq.hpOn && eq.lsOn && eq.bellOn && eq.hsOn && eq.lpOn);
+    EXPECT_TRUE(eq.hp.on && eq.ls.on && eq.bell.on && eq.hs.on && eq.lp.on);
 
     struct Row
     {
@@ -79,7 +74,7 @@ TEST(ParametricEQ, CoefficientsOfTheWorkedExample)
     }
 
     // Both channels of a stage carry the same coefficients.
-    for (const auto* stage : { &eq.hp, &eq.ls, &eq.bell, &eq.hs, &eq.lp })
+    for (const auto* stage : eq.stages())
     {
         EXPECT_EQ((*stage)[0].b0, (*stage)[1].b0);
         EXPECT_EQ((*stage)[0].a2, (*stage)[1].a2);
@@ -129,7 +124,7 @@ TEST(ParametricEQ, ResponseAtClosedFormPoints)
 TEST(ParametricEQ, DefaultsSwitchEveryStageOffAndPassAudioBitForBit)
 {
     auto eq = makeEq({});
-    EXPECT_FALSE(eq.hpOn || eq.lsOn || eq.bellOn || eq.hsOn || eq.lpOn);
+    EXPECT_FALSE(eq.hp.on || eq.ls.on || eq.bell.on || eq.hs.on || eq.lp.on);
 
     for (double f : { 20.0, 1000.0, 20000.0 })
         EXPECT_NEAR(eq.responseDb(f), 8.7e-9f, 1e-10f);
@@ -145,7 +140,7 @@ TEST(ParametricEQ, EnableThresholdsAreStrict)
     {
         const char* what;
         Settings settings;
-        bool kiv::ParametricEQ::*flag;
+        kiv::ParametricEQ::Stage kiv::ParametricEQ::*stage;
         bool expectedOn;
     };
     auto with = [](auto member, float v)
@@ -157,28 +152,28 @@ TEST(ParametricEQ, EnableThresholdsAreStrict)
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     const Case cases[] = {
-        { "hp 21 Hz", with(&Settings::hpFreq, 21), &kiv::ParametricEQ::hpOn, false },
-        { "hp 22 Hz", with(&Settings::hpFreq, 22), &kiv::ParametricEQ::hpOn, true },
-        { "hp NaN", with(&Settings::hpFreq, nan), &kiv::ParametricEQ::hpOn, false },
-        { "low shelf 0.05 dB", with(&Settings::lsGain, 0.05f), &kiv::ParametricEQ::lsOn, false },
-        { "low shelf -0.05 dB", with(&Settings::lsGain, -0.05f), &kiv::ParametricEQ::lsOn, false },
-        { "low shelf 0.1 dB", with(&Settings::lsGain, 0.1f), &kiv::ParametricEQ::lsOn, true },
-        { "low shelf NaN", with(&Settings::lsGain, nan), &kiv::ParametricEQ::lsOn, false },
-        { "bell 0.05 dB", with(&Settings::bellGain, 0.05f), &kiv::ParametricEQ::bellOn, false },
-        { "bell -0.1 dB", with(&Settings::bellGain, -0.1f), &kiv::ParametricEQ::bellOn, true },
-        { "bell NaN", with(&Settings::bellGain, nan), &kiv::ParametricEQ::bellOn, false },
-        { "high shelf -0.05 dB", with(&Settings::hsGain, -0.05f), &kiv::ParametricEQ::hsOn, false },
-        { "high shelf 0.1 dB", with(&Settings::hsGain, 0.1f), &kiv::ParametricEQ::hsOn, true },
-        { "high shelf NaN", with(&Settings::hsGain, nan), &kiv::ParametricEQ::hsOn, false },
-        { "lp 19899 Hz", with(&Settings::lpFreq, 19899), &kiv::ParametricEQ::lpOn, true },
-        { "lp 19900 Hz", with(&Settings::lpFreq, 19900), &kiv::ParametricEQ::lpOn, false },
-        { "lp NaN", with(&Settings::lpFreq, nan), &kiv::ParametricEQ::lpOn, false },
+        { "hp 21 Hz", with(&Settings::hpFreq, 21), &kiv::ParametricEQ::hp, false },
+        { "hp 22 Hz", with(&Settings::hpFreq, 22), &kiv::ParametricEQ::hp, true },
+        { "hp NaN", with(&Settings::hpFreq, nan), &kiv::ParametricEQ::hp, false },
+        { "low shelf 0.05 dB", with(&Settings::lsGain, 0.05f), &kiv::ParametricEQ::ls, false },
+        { "low shelf -0.05 dB", with(&Settings::lsGain, -0.05f), &kiv::ParametricEQ::ls, false },
+        { "low shelf 0.1 dB", with(&Settings::lsGain, 0.1f), &kiv::ParametricEQ::ls, true },
+        { "low shelf NaN", with(&Settings::lsGain, nan), &kiv::ParametricEQ::ls, false },
+        { "bell 0.05 dB", with(&Settings::bellGain, 0.05f), &kiv::ParametricEQ::bell, false },
+        { "bell -0.1 dB", with(&Settings::bellGain, -0.1f), &kiv::ParametricEQ::bell, true },
+        { "bell NaN", with(&Settings::bellGain, nan), &kiv::ParametricEQ::bell, false },
+        { "high shelf -0.05 dB", with(&Settings::hsGain, -0.05f), &kiv::ParametricEQ::hs, false },
+        { "high shelf 0.1 dB", with(&Settings::hsGain, 0.1f), &kiv::ParametricEQ::hs, true },
+        { "high shelf NaN", with(&Settings::hsGain, nan), &kiv::ParametricEQ::hs, false },
+        { "lp 19899 Hz", with(&Settings::lpFreq, 19899), &kiv::ParametricEQ::lp, true },
+        { "lp 19900 Hz", with(&Settings::lpFreq, 19900), &kiv::ParametricEQ::lp, false },
+        { "lp NaN", with(&Settings::lpFreq, nan), &kiv::ParametricEQ::lp, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(makeEq(c.settings).*(c.flag), c.expectedOn);
+        EXPECT_EQ((makeEq(c.settings).*(c.stage)).on, c.expectedOn);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/KivLookAndFeel.h"
 #include "ui/Theme.h"
 
+#include "support/KnobSlider.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,11 @@ protected:
 
     static void expectCaptionStyle(const kiv::ui::LabeledKnob& knob)
     {
-        const auto font = knob.label.getFont();
+        const auto font = knob.getCaption().getFont();
         EXPECT_FLOAT_EQ(font.getHeight(), 12.0f);
         EXPECT_TRUE(font.isBold());
         EXPECT_EQ(font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
-        EXPECT_EQ(knob.label.findColour(juce::Label::textColourId).getARGB(), 0xffa6988aU);
+        EXPECT_EQ(knob.getCaption().findColour(juce::Label::textColourId).getARGB(), 0xffa6988aU);
     }
 };
 } // namespace
@@ -42,44 +43,44 @@ protected:
 TEST_F(LabeledKnobTest, ConstructionSettings)
 {
     auto knob = makeKnob(Params::bellGain, "MID G");
-    EXPECT_EQ(knob->label.getText(), "MID G");
-    EXPECT_EQ(knob->label.getJustificationType(), juce::Justification(juce::Justification::centred));
+    EXPECT_EQ(knob->getCaption().getText(), "MID G");
+    EXPECT_EQ(knob->getCaption().getJustificationType(), juce::Justification(juce::Justification::centred));
     expectCaptionStyle(*knob);
 
-    EXPECT_EQ(knob->slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-    EXPECT_EQ(knob->slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
-    EXPECT_TRUE(knob->slider.isTextBoxEditable());
-    EXPECT_EQ(knob->slider.getTextBoxWidth(), 72);
-    EXPECT_EQ(knob->slider.getTextBoxHeight(), 16);
-    const auto rotary = knob->slider.getRotaryParameters();
+    EXPECT_EQ(test::sliderOf(*knob).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ(test::sliderOf(*knob).getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_TRUE(test::sliderOf(*knob).isTextBoxEditable());
+    EXPECT_EQ(test::sliderOf(*knob).getTextBoxWidth(), 72);
+    EXPECT_EQ(test::sliderOf(*knob).getTextBoxHeight(), 16);
+    const auto rotary = test::sliderOf(*knob).getRotaryParameters();
     EXPECT_FLOAT_EQ(rotary.startAngleRadians, 1.2f * juce::MathConstants<float>::pi);
     EXPECT_FLOAT_EQ(rotary.endAngleRadians, 2.8f * juce::MathConstants<float>::pi);
     EXPECT_TRUE(rotary.stopAtEnd);
 
     // The slider takes the parameter's range from the attachment.
-    EXPECT_DOUBLE_EQ(knob->slider.getMinimum(), -15.0);
-    EXPECT_DOUBLE_EQ(knob->slider.getMaximum(), 15.0);
+    EXPECT_DOUBLE_EQ(test::sliderOf(*knob).getMinimum(), -15.0);
+    EXPECT_DOUBLE_EQ(test::sliderOf(*knob).getMaximum(), 15.0);
 }
 
 TEST_F(LabeledKnobTest, SliderFollowsTheParameter)
 {
     auto knob = makeKnob(Params::bellGain);
     test::setParam(processor.apvts, Params::bellGain, 6.5f);
-    EXPECT_NEAR(knob->slider.getValue(), 6.5, 1e-4);
+    EXPECT_NEAR(test::sliderOf(*knob).getValue(), 6.5, 1e-4);
 
     auto hp = makeKnob(Params::hpFreq, "HP");
     test::setParam(processor.apvts, Params::hpFreq, 120.0f);
-    EXPECT_NEAR(hp->slider.getValue(), 120.0, 1e-3);
+    EXPECT_NEAR(test::sliderOf(*hp).getValue(), 120.0, 1e-3);
 }
 
 TEST_F(LabeledKnobTest, ParameterFollowsTheSlider)
 {
     auto knob = makeKnob(Params::bellQ, "MID Q");
-    knob->slider.setValue(2.5, juce::sendNotificationSync);
+    test::sliderOf(*knob).setValue(2.5, juce::sendNotificationSync);
     EXPECT_NEAR(test::getParam(processor.apvts, Params::bellQ), 2.5f, 1e-4f);
 
     auto gain = makeKnob(Params::lsGain, "LOW G");
-    gain->slider.setValue(-7.3, juce::sendNotificationSync);
+    test::sliderOf(*gain).setValue(-7.3, juce::sendNotificationSync);
     EXPECT_NEAR(test::getParam(processor.apvts, Params::lsGain), -7.3f, 1e-4f);
 }
 
@@ -102,7 +103,7 @@ TEST_F(LabeledKnobTest, ValueBoxUsesTheParameterText)
     {
         SCOPED_TRACE(c.id);
         auto knob = makeKnob(c.id);
-        auto* box = valueBoxOf(knob->slider);
+        auto* box = valueBoxOf(test::sliderOf(*knob));
         ASSERT_NE(box, nullptr);
 
         box->showEditor();
@@ -133,14 +134,15 @@ TEST_F(LabeledKnobTest, DoubleClickReturnsToTheDefault)
         auto knob = makeKnob(c.id);
         knob->setBounds(0, 0, 81, 140);
         test::setParam(processor.apvts, c.id, c.moved);
-        ASSERT_NEAR(knob->slider.getValue(), c.moved, 1e-3);
+        ASSERT_NEAR(test::sliderOf(*knob).getValue(), c.moved, 1e-3);
 
-        const auto centre = knob->slider.getLocalBounds().getCentre().toFloat();
+        const auto centre = test::sliderOf(*knob).getLocalBounds().getCentre().toFloat();
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent doubleClick(juce::Desktop::getInstance().getMainMouseSource(), centre, {},
                                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                           &knob->slider, &knob->slider, now, centre, now, 2, false);
-        knob->slider.mouseDoubleClick(doubleClick);
+                                           &test::sliderOf(*knob), &test::sliderOf(*knob), now, centre, now,
+                                           2, false);
+        test::sliderOf(*knob).mouseDoubleClick(doubleClick);
 
         EXPECT_NEAR(test::getParam(processor.apvts, c.id), c.defaultValue, 1e-3f);
     }
@@ -185,7 +187,7 @@ TEST_F(LabeledKnobTest, LayoutGivesTheCaptionAtMostSixteenPixels)
     {
         SCOPED_TRACE(c.height);
         knob->setSize(c.width, c.height);
-        EXPECT_EQ(knob->label.getBounds(), c.label);
-        EXPECT_EQ(knob->slider.getBounds(), c.slider);
+        EXPECT_EQ(knob->getCaption().getBounds(), c.label);
+        EXPECT_EQ(test::sliderOf(*knob).getBounds(), c.slider);
     }
 }
