@@ -6,10 +6,14 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -45,6 +49,49 @@ void printFigure(const char* name, const Figure& f)
 {
     std::printf("  %-52s %9.1f us   %5zu heap allocations\n", name, f.medianMicroseconds,
                 f.allocationsPerCall);
+}
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1.0e-9;
+}
+
+/** The message thread's CPU time, as a share of one core, with an editor open on the screen for
+    the given time: idle, or with noise playing through the processor on an audio thread of its
+    own (512-frame blocks at 48 kHz, in real time). */
+double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seconds)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500); // first paint, window mapped
+
+    std::atomic<bool> playing{ withNoise };
+    std::thread audio(
+        [&]
+        {
+            auto block = test::noiseBuffer(2, 512, 8, 0.5f);
+            juce::MidiBuffer midi;
+            auto next = std::chrono::steady_clock::now();
+            while (playing.load())
+            {
+                auto noise = block;
+                processor.processBlock(noise, midi);
+                next += std::chrono::microseconds(10667);
+                std::this_thread::sleep_until(next);
+            }
+        });
+
+    const double start = threadCpuSeconds();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(seconds * 1000.0));
+    const double used = threadCpuSeconds() - start;
+
+    playing = false;
+    audio.join();
+    editor.reset();
+    return used / seconds;
 }
 
 void playNoise(ZeltoProcessor& processor)
@@ -100,6 +147,16 @@ void benchmarkEditor()
 
     std::printf("  %-52s %9.1f us   (target: under 2000 us)\n", "editor frame: analyzer step + full paint",
                 analyzerStep.medianMicroseconds + editorPaint.medianMicroseconds);
+    editor.reset();
+
+    std::printf("\nOpen editor, message thread CPU over 10 s (share of one core)\n");
+    for (const bool withNoise : { false, true })
+    {
+        ZeltoProcessor open;
+        open.prepareToPlay(48000.0, 512);
+        const double share = openEditorCpuShare(open, withNoise, 10.0);
+        std::printf("  %-52s %8.2f %%\n", withNoise ? "noise playing through it" : "no audio", 100.0 * share);
+    }
     std::printf("  The analyzer step allocates nothing of its own; paint allocations are JUCE's paths,\n"
                 "  glyph runs and edge tables, which the software renderer makes on every paint.\n");
 }

@@ -1,7 +1,7 @@
 // Speed of Zelto's audio path, side by side with the parametric EQs that Debian packages.
 //
 // Everything runs on the same input (white noise at 48 kHz from a fixed seed), in place, in
-// blocks of 64, 512 and 4096 frames, as a host would call it. Each figure is the best of several
+// blocks of 16, 32, 64, 512 and 4096 frames, as a host would call it. Each figure is the best of several
 // one-second passes, so another process stealing the core for a moment does not show up.
 
 #include "EditorBench.h"
@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSizes[] = { 64, 512, 4096 };
+// Musicians who track or play live run 16- to 64-frame buffers; mixing sessions run large ones.
+constexpr int blockSizes[] = { 16, 32, 64, 512, 4096 };
 constexpr int maxBlockSize = 4096;
 constexpr int passFrames = 12 * maxBlockSize; // about one second, a whole number of every block size
 constexpr double minSecondsPerFigure = 0.4;
@@ -334,7 +336,29 @@ const char* kernelName(kiv::FilterKernel kernel)
     return "automatic";
 }
 
-void printRow(const std::string& name, const std::map<int, double>& figures, const std::string& extra = {})
+/** The cost of a block that does not grow with its length, in ns: the line through the cost of
+    the smallest and of the largest block (frames x ns per frame) met at zero frames. */
+std::optional<double> fixedCostPerBlock(const std::map<int, double>& nsPerFrameBySize)
+{
+    constexpr int smallest = blockSizes[0];
+    constexpr int largest = blockSizes[std::size(blockSizes) - 1];
+    const auto small = nsPerFrameBySize.find(smallest), large = nsPerFrameBySize.find(largest);
+    if (small == nsPerFrameBySize.end() || large == nsPerFrameBySize.end())
+        return std::nullopt;
+
+    const double smallBlockNs = smallest * small->second, largeBlockNs = largest * large->second;
+    const double perFrame = (largeBlockNs - smallBlockNs) / (largest - smallest);
+    return smallBlockNs - smallest * perFrame;
+}
+
+enum class Figures
+{
+    nsPerFrame, // with the fixed cost per block next to them
+    ratios
+};
+
+void printRow(const std::string& name, const std::map<int, double>& figures, const std::string& extra = {},
+              Figures kind = Figures::nsPerFrame)
 {
     std::printf("  %-44s", name.c_str());
     for (int size : blockSizes)
@@ -345,6 +369,11 @@ void printRow(const std::string& name, const std::map<int, double>& figures, con
         else
             std::printf(" %9.2f", it->second);
     }
+    const auto fixed = kind == Figures::nsPerFrame ? fixedCostPerBlock(figures) : std::nullopt;
+    if (fixed.has_value())
+        std::printf(" %9.0f", *fixed);
+    else
+        std::printf(" %9s", "");
     std::printf("  %s\n", extra.c_str());
 }
 
@@ -353,7 +382,7 @@ void printHeader(const char* title)
     std::printf("\n%s\n  %-44s", title, "ns per frame at block size");
     for (int size : blockSizes)
         std::printf(" %9d", size);
-    std::printf("\n");
+    std::printf(" %9s\n", "ns/block");
 }
 
 std::map<int, double> timeAllBlockSizes(Subject& subject, const juce::AudioBuffer<float>& input)
@@ -616,7 +645,7 @@ struct Bench
                 if (names.find(name) == std::string::npos)
                     names += (names.empty() ? "fastest: " : ", ") + name;
             }
-            printRow("ratio", ratios, names);
+            printRow("ratio", ratios, names, Figures::ratios);
         }
     }
 

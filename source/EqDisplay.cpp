@@ -37,12 +37,18 @@ void EqDisplay::resized()
 
 void EqDisplay::timerCallback()
 {
-    repaint();
+    if (paintedSettings != filterSettings.load())
+        repaint();
 }
 
 juce::Path EqDisplay::responseCurve(float width, float height) const
 {
-    eq.setParameters(filterSettings.load());
+    return curveFor(filterSettings.load(), width, height);
+}
+
+juce::Path EqDisplay::curveFor(const kiv::EqSettings& settings, float width, float height) const
+{
+    eq.setParameters(settings);
 
     const float w = juce::jmax(0.0f, width - 2.0f * plotMargin);
     const float h = juce::jmax(0.0f, height - 2.0f * plotMargin);
@@ -71,7 +77,9 @@ void EqDisplay::paintOverChildren(juce::Graphics& g)
     const auto& theme = kiv::ui::mutableTheme();
     const float W = static_cast<float>(getWidth());
     const float H = static_cast<float>(getHeight());
-    const auto curve = responseCurve(W, H);
+    const auto settings = filterSettings.load();
+    const auto curve = curveFor(settings, W, H);
+    paintedSettings = settings;
 
     const float w = juce::jmax(0.0f, W - 2.0f * plotMargin);
     const float h = juce::jmax(0.0f, H - 2.0f * plotMargin);

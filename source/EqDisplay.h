@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /** The editor's large display: the live spectrum underneath, and over it a 0 dB line and the
     response curve of the five stages as currently set. Shows only; takes no input. */
 class EqDisplay : public juce::Component, public juce::Timer
@@ -28,11 +30,15 @@ public:
     juce::Path responseCurve(float width, float height) const;
 
 private:
+    juce::Path curveFor(const kiv::EqSettings& settings, float width, float height) const;
+
     kiv::ui::SpectrumAnalyzer analyzer;
     FilterSettingsLoader filterSettings;
     // Evaluates the curve only; it never processes audio and shares nothing with the processor's.
     // Mutable: taking the current settings is part of reading the curve, not a change of the display.
     mutable kiv::ParametricEQ eq;
+    // What the curve on screen shows; the timer repaints only when the parameters differ from it.
+    std::optional<kiv::EqSettings> paintedSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 // processBlock takes shortcuts (the block kernels, no unprocessed copy when no crossfade runs, a
@@ -28,6 +29,22 @@ struct PlainModel
         bypassMix.reset(rate, 0.01);
     }
 
+    /** Every block's coefficients computed anew, as if nothing were remembered between blocks. */
+    void setCoefficientsFromScratch(const kiv::EqSettings& settings)
+    {
+        kiv::ParametricEQ fresh;
+        fresh.sampleRate = eq.sampleRate;
+        fresh.setParameters(settings);
+        const auto from = fresh.stages();
+        const auto to = eq.stages();
+        for (std::size_t k = 0; k < from.size(); ++k)
+        {
+            to[k]->on = from[k]->on;
+            for (std::size_t ch = 0; ch < kiv::ParametricEQ::maxChannels; ++ch)
+                (*to[k])[ch].copyCoefficientsFrom((*from[k])[ch]);
+        }
+    }
+
     void process(juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState& state)
     {
         juce::ScopedNoDenormals noDenormals;
@@ -42,7 +59,7 @@ struct PlainModel
         settings.hsFreq = raw("hsFreq");
         settings.hsGain = raw("hsGain");
         settings.lpFreq = raw("lpFreq");
-        eq.setParameters(settings);
+        setCoefficientsFromScratch(settings);
         const bool bypassOn = raw("bypass") > 0.5f;
         bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
 
@@ -94,48 +111,89 @@ class ProcessBlockReferenceTest : public ::testing::TestWithParam<int>
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
+    const int channels = GetParam();
+    ZeltoProcessor processor;
+    PlainModel model;
+    std::mt19937 rng{ static_cast<unsigned>(GetParam()) * 77u };
+
+    void SetUp() override
+    {
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(set);
+        layout.outputBuses.add(set);
+        ASSERT_TRUE(processor.setBusesLayout(layout));
+        prepareBoth(48000);
+    }
+
+    void prepareBoth(double rate)
+    {
+        processor.prepareToPlay(rate, 512);
+        model.prepare(rate, channels);
+    }
+
+    /** Runs blocks of random length through both, changing settings before each block as asked,
+        and stops at the first sample or ring slot that differs in a single bit. */
+    void expectSameBitsAsTheModel(int blocks, const std::function<void(int block)>& changeBeforeBlock)
+    {
+        juce::MidiBuffer midi;
+        for (int block = 0; block < blocks; ++block)
+        {
+            changeBeforeBlock(block);
+
+            const int n = rng() % 5 == 0 ? static_cast<int>(rng() % 4) : static_cast<int>(rng() % 700);
+            auto fast = test::noiseBuffer(channels, n, static_cast<unsigned>(block) + 1u);
+            auto plain = fast;
+
+            processor.processBlock(fast, midi);
+            model.process(plain, processor.apvts);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE(sameBits(fast.getSample(ch, i), plain.getSample(ch, i)))
+                        << "block " << block << " (" << n << " samples), channel " << ch << ", sample " << i;
+        }
+
+        ASSERT_EQ(processor.analyzerRing.writeCount.load(), model.writeCount);
+        for (std::uint32_t slot = 0; slot < AnalyzerRing::size; ++slot)
+            ASSERT_TRUE(sameBits(processor.analyzerRing.samples[slot].load(), model.ring[slot]))
+                << "slot " << slot;
+    }
 };
 
 TEST_P(ProcessBlockReferenceTest, MatchesThePlainPerSampleModelBitForBit)
 {
-    const int channels = GetParam();
-    ZeltoProcessor processor;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add(set);
-    layout.outputBuses.add(set);
-    ASSERT_TRUE(processor.setBusesLayout(layout));
+    expectSameBitsAsTheModel(400,
+                             [this](int block)
+                             {
+                                 if (block % 7 == 0)
+                                     randomSettings(processor.apvts, rng);
+                                 if (rng() % 9 == 0) // bypass switches, sometimes in the middle of a ramp
+                                     test::setParam(processor.apvts, "bypass", rng() % 2 == 0 ? 1.0f : 0.0f);
+                             });
+}
 
-    processor.prepareToPlay(48000, 512);
-    PlainModel model;
-    model.prepare(48000, channels);
+// The filter bank keeps a stage's coefficients while nothing of that stage changes: values that
+// flip every other block, one stage at a time or several at once, and a new sample rate halfway,
+// must still give exactly what computing every block from scratch gives.
+TEST_P(ProcessBlockReferenceTest, ValuesChangingOnAlternateBlocksMatchBitForBit)
+{
+    randomSettings(processor.apvts, rng);
+    test::setParam(processor.apvts, "bellGain", 3);
+    test::setParam(processor.apvts, "hpFreq", 60);
 
-    std::mt19937 rng(static_cast<unsigned>(channels) * 77u);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 400; ++block)
-    {
-        if (block % 7 == 0)
-            randomSettings(processor.apvts, rng);
-        if (rng() % 9 == 0) // bypass switches, sometimes in the middle of a ramp
-            test::setParam(processor.apvts, "bypass", rng() % 2 == 0 ? 1.0f : 0.0f);
-
-        const int n = rng() % 5 == 0 ? static_cast<int>(rng() % 4) : static_cast<int>(rng() % 700);
-        auto fast = test::noiseBuffer(channels, n, static_cast<unsigned>(block) + 1u);
-        auto plain = fast;
-
-        processor.processBlock(fast, midi);
-        model.process(plain, processor.apvts);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_TRUE(sameBits(fast.getSample(ch, i), plain.getSample(ch, i)))
-                    << "block " << block << " (" << n << " samples), channel " << ch << ", sample " << i;
-    }
-
-    ASSERT_EQ(processor.analyzerRing.writeCount.load(), model.writeCount);
-    for (std::uint32_t slot = 0; slot < AnalyzerRing::size; ++slot)
-        ASSERT_TRUE(sameBits(processor.analyzerRing.samples[slot].load(), model.ring[slot]))
-            << "slot " << slot;
+    expectSameBitsAsTheModel(200,
+                             [this](int block)
+                             {
+                                 if (block == 100)
+                                     prepareBoth(44100);
+                                 const bool odd = block % 2 == 1;
+                                 test::setParam(processor.apvts, "bellGain", odd ? -3.0f : 3.0f);
+                                 if (block % 4 < 2)
+                                     test::setParam(processor.apvts, "hpFreq", odd ? 90.0f : 60.0f);
+                                 if (block % 6 == 0)
+                                     test::setParam(processor.apvts, "lsGain", odd ? 0.0f : 5.0f);
+                             });
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProcessBlockReferenceTest, ::testing::Values(1, 2),

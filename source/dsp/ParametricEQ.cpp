@@ -126,11 +126,23 @@ void ParametricEQ::prepare(double newSampleRate, int newNumChannels) noexcept
 
 void ParametricEQ::setParameters(const EqSettings& s) noexcept
 {
-    makeHighPass(hp, s.hpFreq, sampleRate);
-    makeLowShelf(ls, s.lsFreq, s.lsGain, sampleRate);
-    makeBell(bell, s.bellFreq, s.bellGain, s.bellQ, sampleRate);
-    makeHighShelf(hs, s.hsFreq, s.hsGain, sampleRate);
-    makeLowPass(lp, s.lpFreq, sampleRate);
+    const auto refresh = [rate = sampleRate](Stage& stage, CoefficientInputs inputs, auto make)
+    {
+        inputs.sampleRate = rate;
+        if (inputs == stage.madeFrom)
+            return;
+        make(stage);
+        stage.madeFrom = inputs;
+    };
+
+    refresh(hp, { s.hpFreq }, [&](Stage& stage) { makeHighPass(stage, s.hpFreq, sampleRate); });
+    refresh(ls, { s.lsFreq, s.lsGain },
+            [&](Stage& stage) { makeLowShelf(stage, s.lsFreq, s.lsGain, sampleRate); });
+    refresh(bell, { s.bellFreq, s.bellGain, s.bellQ },
+            [&](Stage& stage) { makeBell(stage, s.bellFreq, s.bellGain, s.bellQ, sampleRate); });
+    refresh(hs, { s.hsFreq, s.hsGain },
+            [&](Stage& stage) { makeHighShelf(stage, s.hsFreq, s.hsGain, sampleRate); });
+    refresh(lp, { s.lpFreq }, [&](Stage& stage) { makeLowPass(stage, s.lpFreq, sampleRate); });
 
     hp.on = s.hpFreq > 21.0f;
     ls.on = gainIsAudible(s.lsGain);

@@ -49,6 +49,15 @@ struct EqSettings
     float hsFreq = 8000.0f;
     float hsGain = 0.0f;
     float lpFreq = 20000.0f;
+
+    /** Exact comparison: a NaN makes two settings differ. */
+    bool operator==(const EqSettings& other) const noexcept
+    {
+        return hpFreq == other.hpFreq && lsFreq == other.lsFreq && lsGain == other.lsGain &&
+               bellFreq == other.bellFreq && bellGain == other.bellGain && bellQ == other.bellQ &&
+               hsFreq == other.hsFreq && hsGain == other.hsGain && lpFreq == other.lpFreq;
+    }
+    bool operator!=(const EqSettings& other) const noexcept { return !(*this == other); }
 };
 
 /** Five cookbook stages in series (high-pass, low shelf, bell, high shelf, low-pass)
@@ -58,11 +67,26 @@ struct ParametricEQ
     static constexpr std::size_t maxChannels = 2;
     static constexpr std::size_t numStages = 5;
 
+    /** What a stage's coefficients were computed from. Compared exactly: a NaN never matches,
+        so a stage set from a NaN is computed again each time, as it would be without the record. */
+    struct CoefficientInputs
+    {
+        float frequency = 0.0f, gain = 0.0f, q = 0.0f;
+        double sampleRate = 0.0; // 0: never computed
+
+        bool operator==(const CoefficientInputs& other) const noexcept
+        {
+            return frequency == other.frequency && gain == other.gain && q == other.q &&
+                   sampleRate == other.sampleRate;
+        }
+    };
+
     /** One stage: its section for each channel, and whether it is switched on. */
     struct Stage
     {
         std::array<Biquad, maxChannels> sections{};
         bool on = true;
+        CoefficientInputs madeFrom;
 
         Biquad& operator[](std::size_t channel) noexcept { return sections[channel]; }
         const Biquad& operator[](std::size_t channel) const noexcept { return sections[channel]; }
@@ -86,7 +110,9 @@ struct ParametricEQ
     /** Positive and finite: a rate that the coefficient formulas can divide by. */
     static bool isUsableSampleRate(double rate) noexcept { return rate > 0.0 && rate <= 1.0e308; }
 
-    /** Recomputes all five stages and their on/off flags from the settings. */
+    /** Sets all five stages and their on/off flags from the settings. A stage's coefficients are
+        computed again only when one of its values or the sample rate differs from what they were
+        computed from; the audio thread calls this every block, and most blocks change nothing. */
     void setParameters(const EqSettings& settings) noexcept;
 
     /** Runs one sample of one channel through the enabled stages. */

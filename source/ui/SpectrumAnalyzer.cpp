@@ -13,6 +13,9 @@ namespace
 {
 constexpr float smoothing = 0.35f;
 constexpr float floorDb = -90.0f;
+
+// A bin this close to its target (about 0.0001 dB) is drawn where it will stay.
+constexpr float settledDistance = 1.0e-6f;
 } // namespace
 
 SpectrumAnalyzer::SpectrumAnalyzer(const AnalyzerRing& ringToRead, double rate)
@@ -29,6 +32,34 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 
 void SpectrumAnalyzer::timerCallback()
 {
+    const auto writeCount = ring.writeCount.load(std::memory_order_acquire);
+    if (!transformedOnce || writeCount != transformedWriteCount)
+    {
+        transformNewestWindow();
+        transformedWriteCount = writeCount;
+        transformedOnce = true;
+    }
+
+    // With every bin on its target, smoothing would move nothing that shows: the levels stay as
+    // they are painted, and the display is left alone until the signal changes.
+    bool settled = true;
+    for (int k = 0; k < numBins && settled; ++k)
+        settled =
+            std::abs(targets[static_cast<size_t>(k)] - levels[static_cast<size_t>(k)]) < settledDistance;
+    if (settled)
+        return;
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        auto& level = levels[static_cast<size_t>(k)];
+        level += (targets[static_cast<size_t>(k)] - level) * smoothing;
+    }
+
+    repaint();
+}
+
+void SpectrumAnalyzer::transformNewestWindow()
+{
     ring.copyNewest(fftData.data(), fftSize);
     // The transform uses the upper half as scratch; the frame must start from zeros there.
     std::fill(fftData.begin() + fftSize, fftData.end(), 0.0f);
@@ -40,12 +71,8 @@ void SpectrumAnalyzer::timerCallback()
     for (int k = 0; k < numBins; ++k)
     {
         const float dB = juce::Decibels::gainToDecibels(fftData[static_cast<size_t>(k)] * toGain);
-        const float target = juce::jlimit(0.0f, 1.0f, (dB - floorDb) / -floorDb);
-        auto& level = levels[static_cast<size_t>(k)];
-        level += (target - level) * smoothing;
+        targets[static_cast<size_t>(k)] = juce::jlimit(0.0f, 1.0f, (dB - floorDb) / -floorDb);
     }
-
-    repaint();
 }
 
 float SpectrumAnalyzer::binX(int bin, double rate, float left, float plotWidth) noexcept

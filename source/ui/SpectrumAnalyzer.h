@@ -27,7 +27,9 @@ public:
 
     void paint(juce::Graphics& g) override;
 
-    /** One analysis step: snapshot, window, transform, smooth, repaint. */
+    /** One analysis step: snapshot, window, transform, smooth, repaint. The transform is skipped
+        when no sample reached the ring since the last step (its input would be the same), and the
+        smoothing and the repaint once every bin has settled on its target. */
     void timerCallback() override;
 
     /** Smoothed level per bin: 0 at -90 dB or below, 1 at 0 dB or above. */
@@ -43,7 +45,12 @@ private:
     juce::dsp::WindowingFunction<float> window{ static_cast<size_t>(fftSize),
                                                 juce::dsp::WindowingFunction<float>::hann };
     std::array<float, 2 * fftSize> fftData{};
+    std::array<float, numBins> targets{};
     std::array<float, numBins> levels{};
+    std::uint32_t transformedWriteCount = 0;
+    bool transformedOnce = false;
+
+    void transformNewestWindow();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpectrumAnalyzer)
 };
