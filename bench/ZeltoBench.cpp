@@ -7,6 +7,7 @@
 #include "EditorBench.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQKernels.h"
+#include "support/EqSettingsFixture.h"
 #include "support/ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -194,19 +195,6 @@ const Settings zeltoAllStages = { { "HP Freq", "80" },     { "Low Freq", "200" }
                                   { "Bypass", "Off" } };
 const Settings zeltoFlat = { { "HP Freq", "20" },  { "Low Gain", "0" },    { "Mid Gain", "0" },
                              { "High Gain", "0" }, { "LP Freq", "20000" }, { "Bypass", "Off" } };
-
-/** The filter bank's settings for the kernel rows: every stage on, as setZeltoDirect sets them. */
-kiv::EqSettings everyStageOn()
-{
-    kiv::EqSettings settings;
-    settings.hpFreq = 80.0f;
-    settings.lsFreq = 200.0f;
-    settings.lsGain = 3.0f;
-    settings.bellGain = 4.0f;
-    settings.hsGain = 3.0f;
-    settings.lpFreq = 16000.0f;
-    return settings;
-}
 
 void setZeltoDirect(ZeltoProcessor& p, bool stagesOn, bool bypass)
 {
@@ -502,7 +490,7 @@ struct Bench
             {
                 kiv::ParametricEQ eq;
                 eq.prepare(sampleRate, 2);
-                eq.setParameters(everyStageOn());
+                eq.setParameters(test::everyStageOn());
                 juce::AudioBuffer<float> work(2, passFrames);
                 double best = 1e300;
                 for (int pass = 0; pass < 20; ++pass)

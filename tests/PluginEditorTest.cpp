@@ -8,6 +8,7 @@
 #include "ui/Theme.h"
 
 #include "EditorScreenshot.h"
+#include "support/KnobSlider.h"
 #include "support/ProcessorFixture.h"
 #include "support/Render.h"
 
@@ -194,7 +195,7 @@ TEST_F(PluginEditorTest, ValueBoxesShowLightTextWithoutAnOutline)
     for (size_t i = 0; i < c.knobs.size(); ++i)
     {
         SCOPED_TRACE(i);
-        auto* box = valueBoxOf(c.knobs[i]->slider);
+        auto* box = valueBoxOf(test::sliderOf(*c.knobs[i]));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->findColour(juce::Label::textColourId), theme.textPrimary);
         EXPECT_EQ(box->findColour(juce::Label::outlineColourId).getAlpha(), 0);

@@ -1,5 +1,6 @@
 #include "dsp/ParametricEQ.h"
 #include "dsp/ParametricEQKernels.h"
+#include "support/EqSettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,6 @@ const char* nameOf(FilterKernel kernel)
             return "avx";
     }
     return "?";
-}
-
-/** Settings that switch every stage on. */
-kiv::EqSettings everyStageOn()
-{
-    kiv::EqSettings settings;
-    settings.hpFreq = 80.0f;
-    settings.lsFreq = 200.0f;
-    settings.lsGain = 3.0f;
-    settings.bellGain = 4.0f;
-    settings.hsGain = 3.0f;
-    settings.lpFreq = 16000.0f;
-    return settings;
 }
 
 /** Random parameters; `stageMask` bit k switches stage k (hp, ls, bell, hs, lp) on or off. */
@@ -240,7 +228,7 @@ TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
         for (auto* eq : { &fastEq, &slowEq })
         {
             eq->prepare(48000.0, 2);
-            eq->setParameters(everyStageOn());
+            eq->setParameters(test::everyStageOn());
         }
 
         for (std::size_t start = 0; start < n; start += 512)
@@ -261,7 +249,7 @@ TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 {
     kiv::ParametricEQ eq;
     eq.prepare(48000.0, 1);
-    eq.setParameters(everyStageOn());
+    eq.setParameters(test::everyStageOn());
     eq.bell[1].z1 = 0.25;
     eq.bell[1].z2 = -0.5;
 
@@ -294,7 +282,7 @@ TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
     auto viaReference = viaProcess;
     kiv::ParametricEQ a, b;
     for (auto* eq : { &a, &b })
-        eq->setParameters(everyStageOn());
+        eq->setParameters(test::everyStageOn());
 
     float* pointers[] = { viaProcess[0].data(), viaProcess[1].data() };
     a.process(pointers, 2, 1000);
