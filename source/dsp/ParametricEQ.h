@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 namespace kiv
@@ -36,6 +37,13 @@ struct Biquad
     void clearState() noexcept { z1 = z2 = 0.0; }
 };
 
+/** Exact equality, on purpose: a cached result is reused only for the very same input. */
+template <typename T>
+bool same(T a, T b) noexcept
+{
+    return std::equal_to<T>()(a, b);
+}
+
 /** The nine values that set the filter bank, in their own units: Hz, dB and the bare Q.
     A default-constructed value is flat: every stage off. */
 struct EqSettings
@@ -53,9 +61,9 @@ struct EqSettings
     /** Exact comparison: a NaN makes two settings differ. */
     bool operator==(const EqSettings& other) const noexcept
     {
-        return hpFreq == other.hpFreq && lsFreq == other.lsFreq && lsGain == other.lsGain &&
-               bellFreq == other.bellFreq && bellGain == other.bellGain && bellQ == other.bellQ &&
-               hsFreq == other.hsFreq && hsGain == other.hsGain && lpFreq == other.lpFreq;
+        return same(hpFreq, other.hpFreq) && same(lsFreq, other.lsFreq) && same(lsGain, other.lsGain) &&
+               same(bellFreq, other.bellFreq) && same(bellGain, other.bellGain) && same(bellQ, other.bellQ) &&
+               same(hsFreq, other.hsFreq) && same(hsGain, other.hsGain) && same(lpFreq, other.lpFreq);
     }
     bool operator!=(const EqSettings& other) const noexcept { return !(*this == other); }
 };
@@ -76,8 +84,8 @@ struct ParametricEQ
 
         bool operator==(const CoefficientInputs& other) const noexcept
         {
-            return frequency == other.frequency && gain == other.gain && q == other.q &&
-                   sampleRate == other.sampleRate;
+            return same(frequency, other.frequency) && same(gain, other.gain) && same(q, other.q) &&
+                   same(sampleRate, other.sampleRate);
         }
     };
 
