@@ -56,7 +56,7 @@ package: deps
 	rm -rf $(PACKAGE_DIR)
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_DIR) --target package
-	lintian --fail-on error,warning --show-overrides $(PACKAGE_DIR)/zelto_*.deb
+	lintian --fail-on error,warning --display-info --show-overrides $(PACKAGE_DIR)/zelto_*.deb
 	cp $(PACKAGE_DIR)/zelto_*.deb .
 	@ls zelto_*.deb
 
