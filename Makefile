@@ -7,6 +7,10 @@
 #                   with clang, plus a short run of the saved-state fuzzer
 #   make test-tsan  the suite under ThreadSanitizer
 #   make fuzz       the saved-state fuzzer for FUZZ_RUNS executions (default ten million)
+# and to install system-wide:
+#   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian
+#   make install    the same files built from source, under PREFIX (default /usr/local);
+#                   make uninstall takes them away again
 
 BUILD_DIR   ?= build
 RELEASE_DIR ?= build-release
@@ -20,12 +24,13 @@ endif
 # Parametric EQs that Debian packages, timed next to Zelto by the benchmark.
 BENCH_PEERS = x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins
 
-.PHONY: run install test deps bench screenshot test-asan test-tsan fuzz
+.PHONY: run install-user install uninstall package test deps bench screenshot test-asan test-tsan fuzz
 
 deps:
 	./scripts/install-deps.sh
 
-install: deps
+# The bundles in your own plug-in folders, for `make run`.
+install-user: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) --target Zelto_VST3 Zelto_LV2 Zelto_Standalone
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
@@ -34,8 +39,30 @@ install: deps
 	cp -R $(ARTEFACTS)/LV2/Zelto.lv2 $(HOME)/.lv2/
 	@echo "Installed Zelto.vst3 in $(HOME)/.vst3 and Zelto.lv2 in $(HOME)/.lv2"
 
-run: install
+run: install-user
 	"$(ARTEFACTS)/Standalone/Zelto"
+
+# Everything the Debian package holds, installed from source under PREFIX (cmake/Install.cmake).
+PREFIX ?= /usr/local
+
+install: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_DIR)
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+uninstall:
+	cmake --build $(RELEASE_DIR) --target uninstall
+
+# zelto_<version>_<arch>.deb in this folder, from a clean release build, checked by lintian.
+PACKAGE_DIR ?= build-package
+
+package: deps
+	rm -rf $(PACKAGE_DIR)
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_DIR) --target package
+	lintian --fail-on error,warning --display-info --show-overrides $(PACKAGE_DIR)/zelto_*.deb
+	cp $(PACKAGE_DIR)/zelto_*.deb .
+	@ls zelto_*.deb
 
 test: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)

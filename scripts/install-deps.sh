@@ -12,6 +12,8 @@ packages=(
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
     libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils
+    # the Debian package: its man page, its dependencies, Debian's checker, man to read the page
+    help2man dpkg-dev file lintian man-db
     # sanitizer and fuzzing builds
     clang libclang-rt-14-dev
 )

@@ -148,8 +148,8 @@ RenderOptions parse(const std::vector<std::string>& arguments)
 std::string usage()
 {
     return R"(Usage: zelto-render [options] INPUT OUTPUT
-       zelto-render [options] --save-state FILE
-       zelto-render --list
+  or:  zelto-render [options] --save-state FILE
+  or:  zelto-render --list
 
 Runs the Zelto equalizer over an audio file. INPUT is a mono or stereo WAV, AIFF or FLAC file at
 any sample rate; OUTPUT gets the same channels and rate, in the format its extension names

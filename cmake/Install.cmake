@@ -1,0 +1,70 @@
+# Where Zelto goes when it is installed. `make install` (under PREFIX, /usr/local by default)
+# and the Debian package (under /usr) both follow these rules:
+#   lib/vst3/Zelto.vst3, lib/lv2/Zelto.lv2   the folders that VST3 and LV2 hosts search on Linux
+#   bin/zelto, bin/zelto-render             the Standalone app and the command-line renderer
+#   share/applications, share/icons         the desktop menu entry and its icon
+#   share/man/man1                          zelto(1) and zelto-render(1)
+#   share/doc/zelto                         copyright and changelog
+include(GNUInstallDirs)
+
+set(ZELTO_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
+set(ZELTO_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/zelto")
+set(ZELTO_MAN1_DIR "${CMAKE_INSTALL_MANDIR}/man1")
+set(ZELTO_GENERATED_DIR "${CMAKE_CURRENT_BINARY_DIR}/installed")
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The plug-in bundles, whole. Hosts load their libraries with dlopen, which needs no execute bit.
+foreach(format VST3 LV2)
+    get_target_property(bundle Zelto_${format} JUCE_PLUGIN_ARTEFACT_FILE)
+    string(TOLOWER "${format}" folder)
+    install(DIRECTORY "${bundle}" DESTINATION lib/${folder}
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()
+
+install(PROGRAMS "$<TARGET_FILE:Zelto_Standalone>" DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME zelto)
+install(TARGETS zelto-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES "${ZELTO_PACKAGING_DIR}/zelto.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES "${ZELTO_PACKAGING_DIR}/zelto.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES "${ZELTO_PACKAGING_DIR}/copyright" DESTINATION ${ZELTO_DOC_DIR})
+
+# Man pages and the changelog are installed gzip-compressed (-n: no name or time stamp inside).
+# zelto-render's page is made from its own --help by help2man, so it cannot fall behind the options.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(HELP2MAN_PROGRAM help2man)
+
+set(compressed "${ZELTO_GENERATED_DIR}/zelto.1.gz" "${ZELTO_GENERATED_DIR}/changelog.gz")
+add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${ZELTO_GENERATED_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${ZELTO_PACKAGING_DIR}/zelto.1" "${ZELTO_PACKAGING_DIR}/changelog"
+            "${ZELTO_GENERATED_DIR}"
+    COMMAND "${GZIP_PROGRAM}" -9nf "${ZELTO_GENERATED_DIR}/zelto.1" "${ZELTO_GENERATED_DIR}/changelog"
+    DEPENDS "${ZELTO_PACKAGING_DIR}/zelto.1" "${ZELTO_PACKAGING_DIR}/changelog"
+    VERBATIM)
+install(FILES "${ZELTO_GENERATED_DIR}/zelto.1.gz" DESTINATION ${ZELTO_MAN1_DIR})
+install(FILES "${ZELTO_GENERATED_DIR}/changelog.gz" DESTINATION ${ZELTO_DOC_DIR})
+
+if(HELP2MAN_PROGRAM)
+    set(render_page "${ZELTO_GENERATED_DIR}/zelto-render.1")
+    add_custom_command(OUTPUT "${render_page}.gz"
+        COMMAND "${HELP2MAN_PROGRAM}" --no-info --section=1 --version-string=${PROJECT_VERSION}
+                "--name=run the Zelto equalizer over audio files"
+                "--include=${ZELTO_PACKAGING_DIR}/zelto-render.h2m"
+                "--output=${render_page}" "$<TARGET_FILE:zelto-render>"
+        COMMAND "${GZIP_PROGRAM}" -9nf "${render_page}"
+        DEPENDS zelto-render "${ZELTO_PACKAGING_DIR}/zelto-render.h2m"
+        VERBATIM)
+    list(APPEND compressed "${render_page}.gz")
+    install(FILES "${render_page}.gz" DESTINATION ${ZELTO_MAN1_DIR})
+else()
+    message(WARNING "help2man not found: zelto-render is installed without its man page "
+                    "(scripts/install-deps.sh installs help2man)")
+endif()
+add_custom_target(zelto_installed_pages ALL DEPENDS ${compressed})
+
+# `make uninstall`: removes what the last `cmake --install` of this build put in place.
+add_custom_target(uninstall
+    COMMAND ${CMAKE_COMMAND} "-DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt"
+            -P "${CMAKE_CURRENT_LIST_DIR}/Uninstall.cmake"
+    VERBATIM)
