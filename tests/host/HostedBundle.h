@@ -40,9 +40,9 @@ public:
 #endif
 
     /** Loads the bundles at these paths, e.g. the ones a package installs. */
-    BundleLoader(juce::File vst3Bundle, juce::File lv2Bundle)
-        : vst3Bundle(std::move(vst3Bundle))
-        , lv2Bundle(std::move(lv2Bundle))
+    BundleLoader(juce::File vst3, juce::File lv2)
+        : vst3Bundle(std::move(vst3))
+        , lv2Bundle(std::move(lv2))
     {
         formats.addFormat(new juce::VST3PluginFormat());
         formats.addFormat(new juce::LV2PluginFormat());

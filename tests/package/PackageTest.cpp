@@ -271,8 +271,10 @@ TEST_P(PackagedPlugin, LoadsFromTheUnpackedBundleAndFiltersAsTheProcessorDoes)
     const auto found = loader.scan(format);
     ASSERT_EQ(found.size(), 1);
     if (format == Format::vst3)
+    {
         EXPECT_TRUE(found[0]->fileOrIdentifier.startsWith(unpacked.root.getFullPathName()))
             << found[0]->fileOrIdentifier;
+    }
 
     const int blockSize = 512;
     auto instance = loader.load(format, 48000, blockSize);
@@ -307,7 +309,7 @@ TEST_P(PackagedPlugin, LoadsFromTheUnpackedBundleAndFiltersAsTheProcessorDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PackagedPlugin, ::testing::Values(Format::vst3, Format::lv2),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
 
 TEST(Package, ZeltoRenderRunsFromTheUnpackedRoot)
 {
