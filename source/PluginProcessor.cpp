@@ -13,12 +13,17 @@ ZeltoProcessor::ZeltoProcessor()
 {
     bypassRaw = apvts.getRawParameterValue(Params::bypass);
 
-    // JUCE 8 seeds each raw value from the default without snapping it to the parameter's step
-    // (999.999939 for 1000 Hz) and, comparing approximately, never puts the exact value there;
-    // JUCE 7 did. Announcing every value once gives the raw values (and the saved state) exactly
-    // the parameters' own values on both.
+    // JUCE 8 seeds each raw value, and the state tree, from the default without snapping it to
+    // the parameter's step (999.999939 for 1000 Hz) and, comparing approximately, never puts the
+    // exact value there; JUCE 7 did. Announcing every value once makes the raw values exactly the
+    // parameters' own, and writing them into the tree makes a fresh instance save them as well.
     for (auto* parameter : getParameters())
+    {
         parameter->sendValueChangedMessageToListeners(parameter->getValue());
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            apvts.state.getChildWithProperty("id", ranged->paramID)
+                .setProperty("value", apvts.getRawParameterValue(ranged->paramID)->load(), nullptr);
+    }
 }
 
 ZeltoProcessor::~ZeltoProcessor() = default;
