@@ -89,17 +89,33 @@ void benchmarkEditor()
                     }));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
-    juce::Image editorImage(juce::Image::ARGB, 860, 520, true, juce::SoftwareImageType());
-    const auto editorPaint = measure(
-        [&]
-        {
-            juce::Graphics g(editorImage);
-            editor->paintEntireComponent(g, true);
-        });
-    printFigure("full editor paint, 860 x 520", editorPaint);
+    auto& zelto = dynamic_cast<ZeltoEditor&>(*editor);
+    // The user's chosen interface size, read when the editor opens, is set aside: 100 % first.
+    const auto paintAt = [&](int percent)
+    {
+        zelto.setInterfaceSize(percent);
+        juce::Image image(juce::Image::ARGB, zelto.getWidth(), zelto.getHeight(), true,
+                          juce::SoftwareImageType());
+        const auto figure = measure(
+            [&]
+            {
+                juce::Graphics g(image);
+                zelto.paintEntireComponent(g, true);
+            });
+        const auto name = juce::String::formatted("full editor paint, %d x %d (%d %%)", zelto.getWidth(),
+                                                  zelto.getHeight(), zelto.getInterfaceSize());
+        printFigure(name.toRawUTF8(), figure);
+        return figure;
+    };
+    const auto editorPaint = paintAt(100);
+    const auto largePaint = paintAt(200);
+    std::printf("  %-52s %9.2f x\n", "paint at 200 % / paint at 100 %",
+                largePaint.medianMicroseconds / editorPaint.medianMicroseconds);
 
     std::printf("  %-52s %9.1f us   (target: under 2000 us)\n", "editor frame: analyzer step + full paint",
                 analyzerStep.medianMicroseconds + editorPaint.medianMicroseconds);
+    std::printf("  %-52s %9.1f us\n", "editor frame at 200 %",
+                analyzerStep.medianMicroseconds + largePaint.medianMicroseconds);
     std::printf("  The analyzer step allocates nothing of its own; paint allocations are JUCE's paths,\n"
                 "  glyph runs and edge tables, which the software renderer makes on every paint.\n");
 }
