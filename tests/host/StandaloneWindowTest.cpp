@@ -12,6 +12,8 @@
 namespace
 {
 constexpr int designWidth = 860, designHeight = 520;
+// The Standalone's window is titled with the plug-in's name.
+constexpr const char* windowTitle = "^KIV ZELTO$";
 
 juce::String run(const juce::StringArray& command)
 {
@@ -108,7 +110,7 @@ protected:
         for (int attempt = 0; attempt < 300; ++attempt)
         {
             const auto ids = juce::StringArray::fromLines(
-                x({ "xdotool", "search", "--onlyvisible", "--name", "^Zelto$" }).trim());
+                x({ "xdotool", "search", "--onlyvisible", "--name", windowTitle }).trim());
             if (ids.size() == 1 && ids[0].isNotEmpty())
             {
                 window = ids[0];
