@@ -87,6 +87,16 @@ void benchmarkEditor()
                         juce::Graphics g(displayImage);
                         display.paintEntireComponent(g, true);
                     }));
+    // What the display's timers repaint at 30 Hz when the editor is drawn at 200 %.
+    juce::Image largeDisplayImage(juce::Image::ARGB, 1648, 420, true, juce::SoftwareImageType());
+    printFigure("response display paint at 200 %, 1648 x 420",
+                measure(
+                    [&]
+                    {
+                        juce::Graphics g(largeDisplayImage);
+                        g.addTransform(juce::AffineTransform::scale(2.0f));
+                        display.paintEntireComponent(g, true);
+                    }));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     auto& zelto = dynamic_cast<ZeltoEditor&>(*editor);

@@ -3,6 +3,7 @@
 #include "EqDisplay.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "support/EditorChildren.h"
 #include "support/SettingsFile.h"
 #include "ui/LabeledKnob.h"
 
@@ -74,24 +75,12 @@ TEST_F(InterfaceSizeMenuInEditor, ControlsKeepTheirClicksAndEverythingElseOpensT
     ZeltoProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
 
-    kiv::ui::LabeledKnob* knob = nullptr;
-    EqDisplay* display = nullptr;
-    juce::ComboBox* presetBox = nullptr;
-    juce::Button* bypass = nullptr;
-    for (auto* child : editor->getChildren())
-    {
-        if (auto* k = dynamic_cast<kiv::ui::LabeledKnob*>(child); k != nullptr && knob == nullptr)
-            knob = k;
-        display = display != nullptr ? display : dynamic_cast<EqDisplay*>(child);
-        presetBox = presetBox != nullptr ? presetBox : dynamic_cast<juce::ComboBox*>(child);
-        bypass = bypass != nullptr ? bypass : dynamic_cast<juce::Button*>(child);
-    }
-    ASSERT_TRUE(knob != nullptr && display != nullptr && presetBox != nullptr && bypass != nullptr);
-
-    juce::Label* valueBox = nullptr;
-    for (auto* child : knob->slider.getChildren())
-        if (auto* l = dynamic_cast<juce::Label*>(child))
-            valueBox = l;
+    const test::Children children(*editor);
+    ASSERT_FALSE(children.knobs.empty());
+    ASSERT_TRUE(children.display != nullptr && children.presetBox != nullptr && children.bypass != nullptr);
+    auto* knob = children.knobs[0];
+    auto* display = children.display;
+    auto* valueBox = test::valueBoxOf(knob->slider);
     ASSERT_NE(valueBox, nullptr);
     valueBox->showEditor();
     ASSERT_NE(valueBox->getCurrentTextEditor(), nullptr);
@@ -105,8 +94,8 @@ TEST_F(InterfaceSizeMenuInEditor, ControlsKeepTheirClicksAndEverythingElseOpensT
         { "knob", &knob->slider, true },
         { "value box", valueBox, true },
         { "value being typed", valueBox->getCurrentTextEditor(), true },
-        { "preset selector", presetBox, true },
-        { "bypass button", bypass, true },
+        { "preset selector", children.presetBox, true },
+        { "bypass button", children.bypass, true },
         { "window background", editor.get(), false },
         { "response display", display, false },
         { "spectrum under the curve", display->getChildComponent(0), false },

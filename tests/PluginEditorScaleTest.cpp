@@ -12,6 +12,7 @@
 #include "ui/Theme.h"
 
 #include "EditorScreenshot.h"
+#include "support/EditorChildren.h"
 #include "support/MouseAndMenus.h"
 #include "support/ProcessorFixture.h"
 #include "support/Render.h"
@@ -73,28 +74,7 @@ private:
     }
 };
 
-struct Children
-{
-    std::vector<kiv::ui::LabeledKnob*> knobs;
-    EqDisplay* display = nullptr;
-    juce::ComboBox* presetBox = nullptr;
-    juce::TextButton* bypass = nullptr;
-
-    explicit Children(juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-        {
-            if (auto* knob = dynamic_cast<kiv::ui::LabeledKnob*>(child))
-                knobs.push_back(knob);
-            else if (auto* d = dynamic_cast<EqDisplay*>(child))
-                display = d;
-            else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
-                presetBox = box;
-            else if (auto* button = dynamic_cast<juce::TextButton*>(child))
-                bypass = button;
-        }
-    }
-};
+using test::Children;
 
 /** Centre of knob i's dial in the design: below the 16 px caption, above the 16 px value box. */
 juce::Point<float> dialCentre(int i)
@@ -387,13 +367,7 @@ TEST_F(ScaledEditorTest, MouseHitsWhatIsDrawnAt200)
     EXPECT_NEAR(test::getParam(processor.apvts, Params::bellGain), 0.0f, 1e-4f);
 
     // A value typed into HIGH G's value box.
-    auto* valueBox = [&]() -> juce::Label*
-    {
-        for (auto* child : children.knobs[7]->slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*>(child))
-                return label;
-        return nullptr;
-    }();
+    auto* valueBox = test::valueBoxOf(children.knobs[7]->slider);
     ASSERT_NE(valueBox, nullptr);
     pointer.click(valueBoxCentre(7) * 2.0f);
     ASSERT_NE(valueBox->getCurrentTextEditor(), nullptr) << "a click on the value box opens it for typing";
@@ -482,7 +456,11 @@ TEST_F(ScaledEditorTest, HostScaleCombinesWithTheChosenSizeWithinTheScreen)
     for (const float hostScale : { 1.25f, 2.0f, 1.0f })
     {
         SCOPED_TRACE(hostScale);
+        // As JUCE's VST3 wrapper applies a host's content scale: the new scale, then the editor's
+        // bounds as they were.
+        const auto before = editor->getBounds();
         editor->setScaleFactor(hostScale);
+        editor->setBounds(before);
         test::pumpMessages(50);
 
         const int percent = expectedSize(150, hostScale, window);
