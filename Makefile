@@ -20,6 +20,8 @@ CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DZELTO_WARNINGS_AS_ERRORS=ON
 endif
+# The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
+XVFB_SCREEN  = 1920x1200x24
 
 # Parametric EQs that Debian packages, timed next to Zelto by the benchmark.
 BENCH_PEERS = x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins
@@ -67,12 +69,12 @@ package: deps
 test: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
-	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD_DIR) --output-on-failure
+	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(BUILD_DIR) --output-on-failure
 
 screenshot: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target zelto-screenshot
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/tools/screenshot/zelto-screenshot docs/zelto-editor.png
+	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" $(BUILD_DIR)/tools/screenshot/zelto-screenshot docs/zelto-editor.png
 
 ASAN_DIR  ?= build-asan
 TSAN_DIR  ?= build-tsan
@@ -87,7 +89,7 @@ $(ASAN_DIR)/build.ninja:
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(ASAN_DIR) --output-on-failure
+	    xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(ASAN_DIR) --output-on-failure
 	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
 	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -artifact_prefix=$(ASAN_DIR)/ -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
 
@@ -100,10 +102,10 @@ test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=thread
 	cmake --build $(TSAN_DIR) --target zelto_concurrency_tests zelto_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(TSAN_DIR) --output-on-failure -R "Concurrency|ProcessorTest"
+	    xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(TSAN_DIR) --output-on-failure -R "Concurrency|ProcessorTest"
 
 bench:
 	./scripts/install-deps.sh $(BENCH_PEERS)
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target zelto_bench
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD_DIR)/bench/zelto_bench
+	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" $(BUILD_DIR)/bench/zelto_bench

@@ -134,19 +134,45 @@ void benchmarkEditor()
                         juce::Graphics g(displayImage);
                         display.paintEntireComponent(g, true);
                     }));
+    // What the display's timers repaint at 30 Hz when the editor is drawn at 200 %.
+    juce::Image largeDisplayImage(juce::Image::ARGB, 1648, 420, true, juce::SoftwareImageType());
+    printFigure("response display paint at 200 %, 1648 x 420",
+                measure(
+                    [&]
+                    {
+                        juce::Graphics g(largeDisplayImage);
+                        g.addTransform(juce::AffineTransform::scale(2.0f));
+                        display.paintEntireComponent(g, true);
+                    }));
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
-    juce::Image editorImage(juce::Image::ARGB, 860, 520, true, juce::SoftwareImageType());
-    const auto editorPaint = measure(
-        [&]
-        {
-            juce::Graphics g(editorImage);
-            editor->paintEntireComponent(g, true);
-        });
-    printFigure("full editor paint, 860 x 520", editorPaint);
+    auto& zelto = dynamic_cast<ZeltoEditor&>(*editor);
+    // The user's chosen interface size, read when the editor opens, is set aside: 100 % first.
+    const auto paintAt = [&](int percent)
+    {
+        zelto.setInterfaceSize(percent);
+        juce::Image image(juce::Image::ARGB, zelto.getWidth(), zelto.getHeight(), true,
+                          juce::SoftwareImageType());
+        const auto figure = measure(
+            [&]
+            {
+                juce::Graphics g(image);
+                zelto.paintEntireComponent(g, true);
+            });
+        const auto name = juce::String::formatted("full editor paint, %d x %d (%d %%)", zelto.getWidth(),
+                                                  zelto.getHeight(), zelto.getInterfaceSize());
+        printFigure(name.toRawUTF8(), figure);
+        return figure;
+    };
+    const auto editorPaint = paintAt(100);
+    const auto largePaint = paintAt(200);
+    std::printf("  %-52s %9.2f x\n", "paint at 200 % / paint at 100 %",
+                largePaint.medianMicroseconds / editorPaint.medianMicroseconds);
 
     std::printf("  %-52s %9.1f us   (target: under 2000 us)\n", "editor frame: analyzer step + full paint",
                 analyzerStep.medianMicroseconds + editorPaint.medianMicroseconds);
+    std::printf("  %-52s %9.1f us\n", "editor frame at 200 %",
+                analyzerStep.medianMicroseconds + largePaint.medianMicroseconds);
     editor.reset();
 
     std::printf("\nOpen editor, message thread CPU over 10 s (share of one core)\n");

@@ -10,8 +10,9 @@ packages=(
     juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
-    # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools
-    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils
+    # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools, and xdotool to
+    # measure and click the Standalone app's window
+    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils xdotool
     # the Debian package: its man page, its dependencies, Debian's checker, man to read the page
     help2man dpkg-dev file lintian man-db
     # sanitizer and fuzzing builds

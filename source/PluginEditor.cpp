@@ -1,7 +1,9 @@
 #include "PluginEditor.h"
 
+#include "InterfaceSize.h"
 #include "Params.h"
 #include "Presets.h"
+#include "UserSettings.h"
 #include "ui/Theme.h"
 
 namespace
@@ -26,6 +28,14 @@ constexpr std::array<KnobEntry, 9> knobTable{ { { Params::hpFreq, "HP" },
 ZeltoEditor::ZeltoEditor(ZeltoProcessor& p)
     : juce::AudioProcessorEditor(p)
     , processorRef(p)
+    , wantedSize(UserSettings::loadInterfaceSize())
+    , appliedSize(InterfaceSize::standard)
+    , sizeMenu(*this, { [this] { return appliedSize; }, [this](int percent) { return fitsOnScreen(percent); },
+                        [this](int percent)
+                        {
+                            UserSettings::saveInterfaceSize(percent);
+                            setInterfaceSize(percent);
+                        } })
 {
     setLookAndFeel(&lookAndFeel);
 
@@ -61,7 +71,7 @@ ZeltoEditor::ZeltoEditor(ZeltoProcessor& p)
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
         processorRef.apvts, Params::bypass, bypassButton);
 
-    setSize(windowWidth, windowHeight);
+    applyInterfaceSize(); // sets the window's size, last, with every child present
 }
 
 ZeltoEditor::~ZeltoEditor()
@@ -71,6 +81,8 @@ ZeltoEditor::~ZeltoEditor()
 
 void ZeltoEditor::paint(juce::Graphics& g)
 {
+    g.addTransform(juce::AffineTransform::scale(drawingScale()));
+
     const auto& theme = kiv::ui::mutableTheme();
     g.fillAll(theme.background);
 
@@ -90,7 +102,9 @@ void ZeltoEditor::paint(juce::Graphics& g)
 
 void ZeltoEditor::resized()
 {
-    auto area = getLocalBounds().reduced(18);
+    // Laid out in the design's 860 x 520 whatever the window's size; the transform below scales
+    // the result, for every child there is, so the layout is the same at every size.
+    auto area = juce::Rectangle<int>(windowWidth, windowHeight).reduced(18);
     auto header = area.removeFromTop(56);
     header.removeFromLeft(230); // the title block that paint() draws into
     bypassButton.setBounds(header.removeFromRight(92).reduced(4, 12));
@@ -107,4 +121,63 @@ void ZeltoEditor::resized()
     for (auto& knob : knobs)
         if (knob != nullptr)
             knob->setBounds(row.removeFromLeft(knobWidth).reduced(5));
+
+    const auto transform = juce::AffineTransform::scale(drawingScale());
+    for (auto* child : getChildren())
+        child->setTransform(transform);
+}
+
+void ZeltoEditor::setScaleFactor(float newScale)
+{
+    juce::AudioProcessorEditor::setScaleFactor(newScale);
+    // A larger host scale can push the chosen size off the screen. The size is checked once the
+    // host is done: JUCE's VST3 wrapper sets the editor's bounds again right after this call.
+    applyInterfaceSizeSoon();
+}
+
+void ZeltoEditor::parentHierarchyChanged()
+{
+    // Now in a window, perhaps on another screen than the one guessed at construction.
+    if (getPeer() != nullptr)
+        applyInterfaceSizeSoon();
+}
+
+void ZeltoEditor::setInterfaceSize(int percent)
+{
+    wantedSize = InterfaceSize::validated(percent);
+    applyInterfaceSize();
+}
+
+bool ZeltoEditor::fitsOnScreen(int percent) const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    // Before the window is shown, the screen it will open on is most likely the one the user is
+    // looking at, where the pointer is.
+    const auto* display = getPeer() != nullptr
+                              ? displays.getDisplayForRect(getScreenBounds())
+                              : displays.getDisplayForPoint(juce::Desktop::getMousePosition());
+    if (display == nullptr)
+        return true;
+
+    // The design's size on screen at 100 %: a host's scale and the desktop's are in here.
+    const auto hostScale = juce::Component::getApproximateScaleFactorForComponent(this);
+    return InterfaceSize::fits(percent, { windowWidth * hostScale, windowHeight * hostScale },
+                               display->userArea);
+}
+
+void ZeltoEditor::applyInterfaceSize()
+{
+    appliedSize =
+        InterfaceSize::largestFitting(wantedSize, [this](int percent) { return fitsOnScreen(percent); });
+    setSize(windowWidth * appliedSize / 100, windowHeight * appliedSize / 100);
+}
+
+void ZeltoEditor::applyInterfaceSizeSoon()
+{
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<ZeltoEditor>(this)]
+        {
+            if (safe != nullptr)
+                safe->applyInterfaceSize();
+        });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EqDisplay.h"
+#include "InterfaceSizeMenu.h"
 #include "PluginProcessor.h"
 #include "ui/KivLookAndFeel.h"
 #include "ui/LabeledKnob.h"
@@ -10,8 +11,14 @@
 #include <array>
 #include <memory>
 
-/** The plug-in's fixed 860 x 520 window: header with title, preset selector and bypass
-    button, the response display, and a row of nine knobs. */
+/** The plug-in's 860 x 520 window: header with title, preset selector and bypass button, the
+    response display, and a row of nine knobs.
+
+    The user can have it drawn larger, from 100 % to 200 % (the "Interface size" menu on a
+    right-click). The layout stays in the 860 x 520 design; the window grows by the factor, and
+    its own painting and every child are drawn through one scale transform, so everything is
+    drawn at the higher resolution and hit where it is drawn. A host's own content scale sits on
+    top of that, as JUCE's transform of the editor itself. */
 class ZeltoEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -20,6 +27,14 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void setScaleFactor(float newScale) override;
+    void parentHierarchyChanged() override;
+
+    /** Draws the window at `percent` of its design size, or at the largest smaller size that fits
+        the screen. Only the menu's choice is remembered for later windows; this is not. */
+    void setInterfaceSize(int percent);
+    /** The size the window is drawn at, in percent. */
+    int getInterfaceSize() const noexcept { return appliedSize; }
 
     static constexpr int windowWidth = 860;
     static constexpr int windowHeight = 520;
@@ -34,6 +49,15 @@ private:
     juce::TextButton bypassButton{ "BYPASS" };
     // After the button, so that it is destroyed first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+
+    int wantedSize;  // the user's choice, in percent
+    int appliedSize; // what the screen allows of it
+    InterfaceSizeMenu sizeMenu;
+
+    float drawingScale() const noexcept { return static_cast<float>(appliedSize) / 100.0f; }
+    bool fitsOnScreen(int percent) const;
+    void applyInterfaceSize();
+    void applyInterfaceSizeSoon();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZeltoEditor)
 };

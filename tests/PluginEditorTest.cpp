@@ -8,6 +8,7 @@
 #include "ui/Theme.h"
 
 #include "EditorScreenshot.h"
+#include "support/EditorChildren.h"
 #include "support/KnobSlider.h"
 #include "support/ProcessorFixture.h"
 #include "support/Render.h"
@@ -21,37 +22,8 @@
 
 namespace
 {
-/** The editor's children, found the way a host sees them: by type, in order of addition. */
-struct Children
-{
-    std::vector<kiv::ui::LabeledKnob*> knobs;
-    EqDisplay* display = nullptr;
-    juce::ComboBox* presetBox = nullptr;
-    juce::TextButton* bypass = nullptr;
-
-    explicit Children(juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-        {
-            if (auto* knob = dynamic_cast<kiv::ui::LabeledKnob*>(child))
-                knobs.push_back(knob);
-            else if (auto* d = dynamic_cast<EqDisplay*>(child))
-                display = d;
-            else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
-                presetBox = box;
-            else if (auto* button = dynamic_cast<juce::TextButton*>(child))
-                bypass = button;
-        }
-    }
-};
-
-juce::Label* valueBoxOf(juce::Slider& slider)
-{
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*>(child))
-            return label;
-    return nullptr;
-}
+using test::Children;
+using test::valueBoxOf;
 
 void pumpMessages(int milliseconds)
 {

@@ -42,7 +42,7 @@ kiv::ui::SpectrumAnalyzer* findAnalyzer(juce::Component& editor)
 }
 } // namespace
 
-juce::Image renderEditorPlayingNoise(int program)
+juce::Image renderEditorPlayingNoise(int program, int interfaceSize)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 1600; // one analyzer tick's worth of audio at 30 Hz
@@ -53,6 +53,8 @@ juce::Image renderEditorPlayingNoise(int program)
     processor.setCurrentProgram(program);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    if (auto* zelto = dynamic_cast<ZeltoEditor*>(editor.get()))
+        zelto->setInterfaceSize(interfaceSize);
     auto* analyzer = findAnalyzer(*editor);
 
     PinkNoise noise;

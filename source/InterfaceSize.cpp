@@ -1,0 +1,35 @@
+#include "InterfaceSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace InterfaceSize
+{
+int validated(int percent)
+{
+    return std::find(choices.begin(), choices.end(), percent) != choices.end() ? percent : standard;
+}
+
+juce::String toText(int percent)
+{
+    return juce::String(percent) + " %";
+}
+
+bool fits(int percent, juce::Point<float> sizeAt100, juce::Rectangle<int> screen)
+{
+    // A window covers every pixel it touches, so a fractional size (a host scale of 1.5, say)
+    // is rounded up.
+    const auto scale = static_cast<float>(percent) / 100.0f;
+    return std::ceil(sizeAt100.x * scale) <= static_cast<float>(screen.getWidth()) &&
+           std::ceil(sizeAt100.y * scale) <= static_cast<float>(screen.getHeight());
+}
+
+int largestFitting(int wanted, const std::function<bool(int)>& fitsOnScreen)
+{
+    int best = standard;
+    for (const int percent : choices)
+        if (percent <= wanted && fitsOnScreen(percent))
+            best = percent;
+    return best;
+}
+} // namespace InterfaceSize

@@ -1,0 +1,51 @@
+#include "UserSettings.h"
+
+#include "InterfaceSize.h"
+
+namespace UserSettings
+{
+namespace
+{
+constexpr const char* interfaceSizeKey = "interfaceSize";
+
+juce::PropertiesFile::Options options()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Zelto";
+    o.filenameSuffix = ".settings";
+#if JUCE_LINUX || JUCE_BSD
+    // The Standalone app keeps its audio settings in ~/.config/Zelto.settings; these go in a
+    // folder of their own next to it.
+    o.folderName = "~/.config/KIV";
+#else
+    o.folderName = "KIV";
+#endif
+    o.osxLibrarySubFolder = "Application Support";
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    o.millisecondsBeforeSaving = -1; // written at once by saveInterfaceSize, never later
+    return o;
+}
+} // namespace
+
+juce::File file()
+{
+    return options().getDefaultFile();
+}
+
+int loadInterfaceSize()
+{
+    const juce::PropertiesFile settings(options());
+    const auto text = settings.getValue(interfaceSizeKey).trim();
+    // getIntValue would read "150abc" as 150 and "" as 0; only plain digits are a size.
+    if (text.isEmpty() || !text.containsOnly("0123456789") || text.length() > 3)
+        return InterfaceSize::standard;
+    return InterfaceSize::validated(text.getIntValue());
+}
+
+bool saveInterfaceSize(int percent)
+{
+    juce::PropertiesFile settings(options());
+    settings.setValue(interfaceSizeKey, InterfaceSize::validated(percent));
+    return settings.saveIfNeeded();
+}
+} // namespace UserSettings

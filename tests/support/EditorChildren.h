@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EqDisplay.h"
+#include "ui/LabeledKnob.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace test
+{
+/** The editor's children, found the way a host sees them: by type, in order of addition. */
+struct Children
+{
+    std::vector<kiv::ui::LabeledKnob*> knobs;
+    EqDisplay* display = nullptr;
+    juce::ComboBox* presetBox = nullptr;
+    juce::TextButton* bypass = nullptr;
+
+    explicit Children(juce::Component& editor)
+    {
+        for (auto* child : editor.getChildren())
+        {
+            if (auto* knob = dynamic_cast<kiv::ui::LabeledKnob*>(child))
+                knobs.push_back(knob);
+            else if (auto* d = dynamic_cast<EqDisplay*>(child))
+                display = d;
+            else if (auto* box = dynamic_cast<juce::ComboBox*>(child))
+                presetBox = box;
+            else if (auto* button = dynamic_cast<juce::TextButton*>(child))
+                bypass = button;
+        }
+    }
+};
+
+/** The value box under a knob: the slider's own label. */
+inline juce::Label* valueBoxOf(juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            return label;
+    return nullptr;
+}
+} // namespace test
