@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
+#include "support/XErrors.h"
 
 #include <time.h>
 
@@ -63,6 +64,7 @@ double threadCpuSeconds()
     own (512-frame blocks at 48 kHz, in real time). */
 double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seconds)
 {
+    test::letXErrorsPass();
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     editor->addToDesktop(0);
     editor->setVisible(true);
@@ -121,19 +123,32 @@ void benchmarkEditor()
 
     kiv::ui::SpectrumAnalyzer analyzer(processor.analyzerRing, 48000.0);
     analyzer.setBounds(0, 0, 824, 210);
-    const auto analyzerStep = measure([&] { analyzer.timerCallback(); });
-    printFigure("analyzer step (snapshot, window, FFT, levels)", analyzerStep);
+    // With audio playing, a tick's worth of new samples (1600 at 48 kHz and 30 Hz) reaches the
+    // ring before every step, so every step transforms; pushing them costs about a microsecond.
+    const auto tickOfNoise = test::noiseBuffer(2, 1600, 7, 0.5f);
+    const auto analyzerStep = measure(
+        [&]
+        {
+            processor.analyzerRing.pushMidMix(tickOfNoise.getReadPointer(0), tickOfNoise.getReadPointer(1),
+                                              1600);
+            analyzer.timerCallback();
+        });
+    printFigure("analyzer step with new samples (window, FFT, levels)", analyzerStep);
+    printFigure("analyzer step, nothing new in the ring", measure([&] { analyzer.timerCallback(); }));
 
     EqDisplay display(processor);
     display.setBounds(0, 0, 824, 210);
     juce::Image displayImage(juce::Image::ARGB, 824, 210, true, juce::SoftwareImageType());
-    printFigure("response display paint, 824 x 210 (spectrum + curve)",
-                measure(
-                    [&]
-                    {
-                        juce::Graphics g(displayImage);
-                        display.paintEntireComponent(g, true);
-                    }));
+    const auto displayPaint = measure(
+        [&]
+        {
+            juce::Graphics g(displayImage);
+            display.paintEntireComponent(g, true);
+        });
+    printFigure("response display paint, 824 x 210 (spectrum + curve)", displayPaint);
+    // With audio playing, the analyzer repaints its own area only: the display, not the window.
+    std::printf("  %-52s %9.1f us   (target: under 500 us)\n", "display frame: analyzer step + display paint",
+                analyzerStep.medianMicroseconds + displayPaint.medianMicroseconds);
     // What the display's timers repaint at 30 Hz when the editor is drawn at 200 %.
     juce::Image largeDisplayImage(juce::Image::ARGB, 1648, 420, true, juce::SoftwareImageType());
     printFigure("response display paint at 200 %, 1648 x 420",

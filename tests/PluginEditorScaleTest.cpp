@@ -126,8 +126,10 @@ int expectedSize(int wanted, float hostScale, const juce::Component& window)
     int best = 100;
     for (int percent : { 125, 150, 175, 200 })
         if (percent <= wanted &&
-            std::ceil(designWidth * hostScale * percent / 100.0f) <= display->userArea.getWidth() &&
-            std::ceil(designHeight * hostScale * percent / 100.0f) <= display->userArea.getHeight())
+            std::ceil(static_cast<float>(designWidth) * hostScale * static_cast<float>(percent) / 100.0f) <=
+                static_cast<float>(display->userArea.getWidth()) &&
+            std::ceil(static_cast<float>(designHeight) * hostScale * static_cast<float>(percent) / 100.0f) <=
+                static_cast<float>(display->userArea.getHeight()))
             best = percent;
     return best;
 }
@@ -469,7 +471,8 @@ TEST_F(ScaledEditorTest, HostScaleCombinesWithTheChosenSizeWithinTheScreen)
         EXPECT_EQ(editor->getWidth(), designWidth * percent / 100);
         // The host's scale stays the editor's own transform; the chosen size is inside it.
         EXPECT_EQ(editor->getTransform(), juce::AffineTransform::scale(hostScale));
-        EXPECT_EQ(window.getWidth(), juce::roundToInt(std::ceil(designWidth * percent / 100 * hostScale)));
+        EXPECT_EQ(window.getWidth(),
+                  juce::roundToInt(std::ceil(static_cast<float>(designWidth * percent / 100) * hostScale)));
         EXPECT_LE(window.getWidth(), screen.getWidth());
         EXPECT_LE(window.getHeight(), screen.getHeight());
 

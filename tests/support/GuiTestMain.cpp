@@ -2,9 +2,8 @@
 // brought up once for the whole run, and only when tests actually run, so that listing the
 // tests needs no display.
 //
-// A JUCE application installs an X error handler that lets an error pass (JUCE asks for window
-// properties that a bare X server without a window manager does not know); Xlib's own handler
-// ends the process. The tests put editors in real windows, so they install one of their own.
+// The tests put editors in real windows on a bare X server, so X errors must not end the run
+// (support/XErrors.h).
 //
 // The editor reads the user's own settings (its interface size) from the home folder. The run
 // gets a fresh, empty home of its own, so that a developer's chosen size never shows in the
@@ -12,18 +11,13 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
+#include "support/XErrors.h"
 
 #include <cstdlib>
 #include <memory>
 
 namespace
 {
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 class JuceGuiEnvironment : public ::testing::Environment
 {
 public:
@@ -32,7 +26,7 @@ public:
         home = juce::File::createTempFile("zelto-ui-home");
         home.createDirectory();
         ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-        XSetErrorHandler(ignoreXError);
+        test::letXErrorsPass();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
