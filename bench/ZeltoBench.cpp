@@ -312,6 +312,8 @@ const char* kernelName(kiv::FilterKernel kernel)
 {
     switch (kernel)
     {
+        case kiv::FilterKernel::avx512:
+            return "AVX-512";
         case kiv::FilterKernel::avx:
             return "AVX";
         case kiv::FilterKernel::sse2:
@@ -390,6 +392,7 @@ struct Bench
     juce::String zeltoBundleDir;
 
     bool listParameters = false;
+    bool kernelsOnly = false;
     std::unique_ptr<juce::AudioPluginInstance> zeltoHostedInstance;
     std::map<int, double> zeltoHosted;
     std::map<int, std::pair<double, std::string>> fastestPeer;
@@ -476,7 +479,7 @@ struct Bench
     {
         printHeader("kiv::ParametricEQ alone, stereo, all five stages on, per kernel");
         const kiv::FilterKernel kernels[] = { kiv::FilterKernel::portable, kiv::FilterKernel::sse2,
-                                              kiv::FilterKernel::avx };
+                                              kiv::FilterKernel::avx, kiv::FilterKernel::avx512 };
         for (const auto kernel : kernels)
         {
             if (!kiv::filterKernelAvailable(kernel))
@@ -672,6 +675,11 @@ struct Bench
         std::printf("Zelto benchmark: %s, filter kernel %s, %.0f Hz, white noise (fixed seed)\n",
                     cpuName().c_str(), kernelName(kiv::fastestFilterKernel()), sampleRate);
         std::printf("Best of several %d-frame passes; lower is better.\n", passFrames);
+        if (kernelsOnly)
+        {
+            filterBankKernels();
+            return;
+        }
         directProcessor();
         filterBankKernels();
         hostedPlugins();
@@ -686,13 +694,18 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     Bench bench;
-    for (int i = 1; i < argc; ++i)
-        if (juce::String(argv[i]) == "--parameters")
-            bench.listParameters = true;
     // The folder that holds Zelto.lv2: the build's, unless another is named.
-    bench.zeltoBundleDir = argc > 1 && juce::String(argv[argc - 1]) != "--parameters"
-                               ? juce::String(argv[argc - 1])
-                               : juce::File(ZELTO_LV2_BUNDLE).getParentDirectory().getFullPathName();
+    bench.zeltoBundleDir = juce::File(ZELTO_LV2_BUNDLE).getParentDirectory().getFullPathName();
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--parameters")
+            bench.listParameters = true;
+        else if (arg == "--kernels") // only the filter bank's kernel rows: quick to compare kernels
+            bench.kernelsOnly = true;
+        else
+            bench.zeltoBundleDir = arg;
+    }
     bench.run();
     return 0;
 }

@@ -29,21 +29,21 @@ namespace kiv
 namespace
 {
 
-// 5 stages x 2 channels, rounded up to whole AVX registers.
-constexpr int maxLanes = 12;
+// 5 stages x 2 channels, rounded up to whole AVX-512 registers.
+constexpr int maxLanes = 16;
 
 /** The enabled stages, lane by lane: lane j * C + c holds stage j (counting enabled stages
     only, in filter order) of channel c. Lanes past the last stage have zero coefficients and
     state, so that they stay at zero (no stray denormals or NaNs), and nothing reads them. */
 struct LaneBank
 {
-    alignas(32) double b0[maxLanes];
-    alignas(32) double b1[maxLanes];
-    alignas(32) double b2[maxLanes];
-    alignas(32) double a1[maxLanes];
-    alignas(32) double a2[maxLanes];
-    alignas(32) double z1[maxLanes];
-    alignas(32) double z2[maxLanes];
+    alignas(64) double b0[maxLanes];
+    alignas(64) double b1[maxLanes];
+    alignas(64) double b2[maxLanes];
+    alignas(64) double a1[maxLanes];
+    alignas(64) double a2[maxLanes];
+    alignas(64) double z1[maxLanes];
+    alignas(64) double z2[maxLanes];
 };
 
 struct ActiveStages
@@ -114,6 +114,8 @@ namespace sse2
 struct Isa
 {
     using D = __m128d;
+    using F = __m128; // a register's lanes rounded to float, in elements 0 and 1
+    using Mask = __m128d;
     static constexpr int width = 2;
 
     static D load(const double* p) noexcept { return _mm_load_pd(p); }
@@ -124,13 +126,13 @@ struct Isa
     static D broadcast(double x) noexcept { return _mm_set1_pd(x); }
 
     /** Lanes whose stage has a sample at this step: delay <= now and delay > now - numSamples. */
-    static D lanesWithSample(D delay, D now, D firstMissing) noexcept
+    static Mask lanesWithSample(D delay, D now, D firstMissing) noexcept
     {
         return _mm_and_pd(_mm_cmple_pd(delay, now), _mm_cmpgt_pd(delay, firstMissing));
     }
 
     /** mask ? a : b, bit for bit. */
-    static D select(D mask, D a, D b) noexcept
+    static D select(Mask mask, D a, D b) noexcept
     {
         return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
     }
@@ -182,6 +184,8 @@ namespace avx
 struct Isa
 {
     using D = __m256d;
+    using F = __m128;
+    using Mask = __m256d;
     static constexpr int width = 4;
 
     static D load(const double* p) noexcept { return _mm256_load_pd(p); }
@@ -191,13 +195,13 @@ struct Isa
     static D mul(D a, D b) noexcept { return _mm256_mul_pd(a, b); }
     static D broadcast(double x) noexcept { return _mm256_set1_pd(x); }
 
-    static D lanesWithSample(D delay, D now, D firstMissing) noexcept
+    static Mask lanesWithSample(D delay, D now, D firstMissing) noexcept
     {
         return _mm256_and_pd(_mm256_cmp_pd(delay, now, _CMP_LE_OQ),
                              _mm256_cmp_pd(delay, firstMissing, _CMP_GT_OQ));
     }
 
-    static D select(D mask, D a, D b) noexcept { return _mm256_blendv_pd(b, a, mask); }
+    static D select(Mask mask, D a, D b) noexcept { return _mm256_blendv_pd(b, a, mask); }
 
     static __m128 narrow(D v) noexcept { return _mm256_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm256_cvtps_pd(v); }
@@ -240,10 +244,91 @@ struct Isa
 #pragma GCC pop_options
 #endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl")
+#endif
+
+namespace avx512
+{
+// Eight lanes: stereo needs two registers where AVX needs three, and 32 registers hold the whole
+// pipeline (coefficients, states, history) without spilling to the stack.
+struct Isa
+{
+    using D = __m512d;
+    using F = __m256;
+    using Mask = __mmask8;
+    static constexpr int width = 8;
+
+    static D load(const double* p) noexcept { return _mm512_load_pd(p); }
+    static void store(double* p, D v) noexcept { _mm512_store_pd(p, v); }
+    static D add(D a, D b) noexcept { return _mm512_add_pd(a, b); }
+    static D sub(D a, D b) noexcept { return _mm512_sub_pd(a, b); }
+    static D mul(D a, D b) noexcept { return _mm512_mul_pd(a, b); }
+    static D broadcast(double x) noexcept { return _mm512_set1_pd(x); }
+
+    static Mask lanesWithSample(D delay, D now, D firstMissing) noexcept
+    {
+        return _mm512_cmp_pd_mask(delay, now, _CMP_LE_OQ) &
+               _mm512_cmp_pd_mask(delay, firstMissing, _CMP_GT_OQ);
+    }
+
+    static D select(Mask mask, D a, D b) noexcept { return _mm512_mask_blend_pd(mask, b, a); }
+
+    // The zero-masking forms with every lane kept are the plain conversions; GCC 12's plain
+    // intrinsics start from an "undefined" register and warn about it.
+    static F narrow(D v) noexcept { return _mm512_maskz_cvtpd_ps(0xff, v); }
+    static D widen(F v) noexcept { return _mm512_maskz_cvtps_pd(0xff, v); }
+
+    template <int C>
+    static F carryFromInput(const float* first, const float* second, std::size_t t) noexcept
+    {
+        if constexpr (C == 1)
+            return _mm256_set1_ps(first[t]);
+        else
+        {
+            const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(first[t]), _mm_set_ss(second[t]));
+            return _mm256_castpd_ps(_mm256_broadcastsd_pd(_mm_castps_pd(pair)));
+        }
+    }
+
+    template <int C>
+    static F shiftIn(F carry, F own) noexcept
+    {
+        // [carry's top C lanes, own's lanes 0 .. 7 - C]
+        return _mm256_castsi256_ps(
+            _mm256_alignr_epi32(_mm256_castps_si256(own), _mm256_castps_si256(carry), 8 - C));
+    }
+
+    template <int L>
+    static float lane(F v) noexcept
+    {
+        const __m128 half = L < 4 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
+        return _mm_cvtss_f32(_mm_shuffle_ps(half, half, _MM_SHUFFLE(L % 4, L % 4, L % 4, L % 4)));
+    }
+};
+
+#include "ParametricEQSteadyLoop.inl"
+} // namespace avx512
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 bool cpuHasAvx() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx");
+}
+
+bool cpuHasAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
 
 #endif // KIV_EQ_X86_KERNELS
@@ -251,6 +336,8 @@ bool cpuHasAvx() noexcept
 #if KIV_EQ_X86_KERNELS
 FilterKernel detectFastestKernel() noexcept
 {
+    if (cpuHasAvx512())
+        return FilterKernel::avx512;
     return cpuHasAvx() ? FilterKernel::avx : FilterKernel::sse2;
 }
 
@@ -265,7 +352,9 @@ void processPipelined(FilterKernel kernel, const ActiveStages& active, float* co
     LaneBank bank;
     fillLanes(bank, active, channelCount);
 
-    if (kernel == FilterKernel::avx)
+    if (kernel == FilterKernel::avx512)
+        avx512::runPipeline(channelCount, active.count, bank, channels, numSamples);
+    else if (kernel == FilterKernel::avx)
         avx::runPipeline(channelCount, active.count, bank, channels, numSamples);
     else
         sse2::runPipeline(channelCount, active.count, bank, channels, numSamples);
@@ -288,7 +377,9 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
         case FilterKernel::sse2:
             return KIV_EQ_X86_KERNELS != 0;
         case FilterKernel::avx:
-            return fastestKernel == FilterKernel::avx;
+            return fastestKernel == FilterKernel::avx || fastestKernel == FilterKernel::avx512;
+        case FilterKernel::avx512:
+            return fastestKernel == FilterKernel::avx512;
     }
     return false;
 }
@@ -312,7 +403,7 @@ void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* chan
         kernel = fastestKernel;
 
 #if KIV_EQ_X86_KERNELS
-    if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx)
+    if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx || kernel == FilterKernel::avx512)
     {
         processPipelined(kernel, active, channels, static_cast<int>(channelCount), numSamples);
         return;

@@ -10,14 +10,15 @@ struct ParametricEQ;
     ParametricEQ::processSample run sample by sample; they differ only in speed.
 
     - portable: the stages that are on, one sample at a time, plain C++;
-    - sse2 and avx: the stages that are on run side by side in one pipeline, stage k on sample n
+    - sse2, avx and avx512: the stages that are on run side by side in one pipeline, stage k on sample n
       next to stage k + 1 on an earlier sample, with both channels of a frame in neighbouring lanes. */
 enum class FilterKernel
 {
     automatic,
     portable,
     sse2,
-    avx
+    avx,
+    avx512
 };
 
 /** Whether this build and this processor can run the kernel (automatic and portable always can). */

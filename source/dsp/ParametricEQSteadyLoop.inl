@@ -8,13 +8,16 @@
     Why the lag: when one register holds several stages, a lag of one step would make that
     register wait on its own previous result (round to float, move lanes, widen, multiply, add)
     at every step, a longer chain than the filter's own recursion (add, multiply, subtract, add).
-    Spreading it over three steps takes it off the critical path (measured: 2 steps is about 15 %
-    slower, 1 step about 30 %). When each register holds a single stage, nothing waits on itself
-    and one step is enough. */
+    Spreading it over three steps takes it off the critical path (measured with AVX: 2 steps is
+    about 15 % slower, 1 step about 30 %; with AVX-512: 2 steps about 12 % slower, 1 step twice as
+    slow, 4 steps no faster but a longer fill). When each register holds a single stage, nothing
+    waits on itself and one step is enough. */
 template <int C, int M>
 struct Pipeline
 {
     using D = typename Isa::D;
+    using F = typename Isa::F;
+    using Mask = typename Isa::Mask;
     static constexpr int width = Isa::width;
     static constexpr int regs = (M * C + width - 1) / width;
     static constexpr int lag = width > C ? 3 : 1;
@@ -28,7 +31,7 @@ struct Pipeline
     // lag * stage for each lane (huge past the last stage), to tell which lanes have a sample.
     D delay[regs];
     // history[k]: every lane's output k + 1 steps ago, rounded to float.
-    __m128 history[lag][regs];
+    F history[lag][regs];
 
     KIV_EQ_INLINE void load(const LaneBank& bank) noexcept
     {
@@ -42,7 +45,7 @@ struct Pipeline
             z1[r] = Isa::load(bank.z1 + r * width);
             z2[r] = Isa::load(bank.z2 + r * width);
 
-            alignas(32) double laneDelay[width];
+            alignas(64) double laneDelay[width];
             for (int i = 0; i < width; ++i)
             {
                 const int stage = (r * width + i) / C;
@@ -51,7 +54,7 @@ struct Pipeline
             delay[r] = Isa::load(laneDelay);
 
             for (int k = 0; k < lag; ++k)
-                history[k][r] = _mm_setzero_ps();
+                history[k][r] = F{};
         }
     }
 
@@ -69,9 +72,8 @@ struct Pipeline
     template <bool edge>
     KIV_EQ_INLINE void step(float* first, float* second, std::size_t t, std::size_t numSamples) noexcept
     {
-        const __m128 input =
-            !edge || t < numSamples ? Isa::template carryFromInput<C>(first, second, t) : _mm_setzero_ps();
-        const __m128* source = history[lag - 1];
+        const F input = !edge || t < numSamples ? Isa::template carryFromInput<C>(first, second, t) : F{};
+        const F* source = history[lag - 1];
 
         D in[regs];
         in[0] = Isa::widen(Isa::template shiftIn<C>(input, source[0]));
@@ -82,7 +84,7 @@ struct Pipeline
             for (int r = 0; r < regs; ++r)
                 history[k][r] = history[k - 1][r];
 
-        D valid[regs];
+        Mask valid[regs];
         if constexpr (edge)
         {
             const D now = Isa::broadcast(static_cast<double>(t));

@@ -35,6 +35,8 @@ const char* nameOf(FilterKernel kernel)
             return "sse2";
         case FilterKernel::avx:
             return "avx";
+        case FilterKernel::avx512:
+            return "avx512";
     }
     return "?";
 }
@@ -264,7 +266,7 @@ TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                          ::testing::Values(FilterKernel::portable, FilterKernel::sse2, FilterKernel::avx,
-                                           FilterKernel::automatic),
+                                           FilterKernel::avx512, FilterKernel::automatic),
                          [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
 } // namespace
 
