@@ -17,6 +17,13 @@
 #include <thread>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own message loop step (juce_MessageManager.cpp): dispatches one event, sleeping until
+// there is one.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 struct Figure
@@ -86,8 +93,13 @@ double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seco
             }
         });
 
+    // runDispatchLoopUntil polls the event queue every millisecond, which would cost more than the
+    // editor itself; a host's (and the Standalone's) loop sleeps until the next event instead, as
+    // this one does. The editor's own timers wake it.
     const double start = threadCpuSeconds();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(seconds * 1000.0));
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue(false);
     const double used = threadCpuSeconds() - start;
 
     playing = false;
@@ -105,10 +117,10 @@ void playNoise(ZeltoProcessor& processor)
 }
 } // namespace
 
-void benchmarkEditor()
+namespace
 {
-    std::printf("\nEditor, on the message thread (median of 200 calls; allocations counted on one call)\n");
-
+void paintFigures()
+{
     ZeltoProcessor processor;
     playNoise(processor);
 
@@ -188,7 +200,15 @@ void benchmarkEditor()
                 analyzerStep.medianMicroseconds + editorPaint.medianMicroseconds);
     std::printf("  %-52s %9.1f us\n", "editor frame at 200 %",
                 analyzerStep.medianMicroseconds + largePaint.medianMicroseconds);
-    editor.reset();
+    std::printf("  The analyzer step allocates nothing of its own; paint allocations are JUCE's paths,\n"
+                "  glyph runs and edge tables, which the software renderer makes on every paint.\n");
+}
+} // namespace
+
+void benchmarkEditor()
+{
+    std::printf("\nEditor, on the message thread (median of 200 calls; allocations counted on one call)\n");
+    paintFigures(); // its displays and their timers are gone before the open editor is timed
 
     std::printf("\nOpen editor, message thread CPU over 10 s (share of one core)\n");
     for (const bool withNoise : { false, true })
@@ -196,8 +216,7 @@ void benchmarkEditor()
         ZeltoProcessor open;
         open.prepareToPlay(48000.0, 512);
         const double share = openEditorCpuShare(open, withNoise, 10.0);
-        std::printf("  %-52s %8.2f %%\n", withNoise ? "noise playing through it" : "no audio", 100.0 * share);
+        std::printf("  %-52s %8.2f %%   %s\n", withNoise ? "noise playing through it" : "no audio",
+                    100.0 * share, withNoise ? "" : "(target: under 0.3 %)");
     }
-    std::printf("  The analyzer step allocates nothing of its own; paint allocations are JUCE's paths,\n"
-                "  glyph runs and edge tables, which the software renderer makes on every paint.\n");
 }

@@ -393,6 +393,7 @@ struct Bench
 
     bool listParameters = false;
     bool kernelsOnly = false;
+    bool editorOnly = false;
     std::unique_ptr<juce::AudioPluginInstance> zeltoHostedInstance;
     std::map<int, double> zeltoHosted;
     std::map<int, std::pair<double, std::string>> fastestPeer;
@@ -680,6 +681,11 @@ struct Bench
             filterBankKernels();
             return;
         }
+        if (editorOnly)
+        {
+            benchmarkEditor();
+            return;
+        }
         directProcessor();
         filterBankKernels();
         hostedPlugins();
@@ -703,6 +709,8 @@ int main(int argc, char** argv)
             bench.listParameters = true;
         else if (arg == "--kernels") // only the filter bank's kernel rows: quick to compare kernels
             bench.kernelsOnly = true;
+        else if (arg == "--editor") // only the editor's figures
+            bench.editorOnly = true;
         else
             bench.zeltoBundleDir = arg;
     }
