@@ -13,6 +13,7 @@
 
 #include "EditorScreenshot.h"
 #include "support/EditorChildren.h"
+#include "support/HeaderTexts.h"
 #include "support/KnobSlider.h"
 #include "support/MouseAndMenus.h"
 #include "support/ProcessorFixture.h"
@@ -200,15 +201,7 @@ TEST_F(ScaledEditorTest, LayoutIsTheSameAtEverySizeOnlyLarger)
         }
 
         // Header texts in their places and colours.
-        const struct
-        {
-            juce::Rectangle<int> area;
-            juce::Colour colour;
-            int minPixels;
-        } texts[] = { { { 20, 16, 60, 14 }, theme.accent, 5 },
-                      { { 20, 28, 360, 30 }, theme.textPrimary, 20 },
-                      { { 20, 58, 360, 16 }, theme.textMuted, 3 } };
-        for (const auto& t : texts)
+        for (const auto& t : test::headerTexts(theme))
         {
             SCOPED_TRACE(t.area.toString().toStdString());
             EXPECT_GE(test::countPixels(image, scaled(percent, t.area), t.colour, 10),

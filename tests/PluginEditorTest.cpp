@@ -9,6 +9,7 @@
 
 #include "EditorScreenshot.h"
 #include "support/EditorChildren.h"
+#include "support/HeaderTexts.h"
 #include "support/KnobSlider.h"
 #include "support/ProcessorFixture.h"
 #include "support/Render.h"
@@ -247,15 +248,7 @@ TEST(EditorScreenshot, RenderedWindowMatchesTheDesign)
         EXPECT_EQ(test::hex(image.getPixelAt(p.x, p.y)), test::hex(theme.background));
 
     // Header texts in their colours: "KIV" in accent, "ZELTO" in textPrimary, the subtitle in textMuted.
-    const struct
-    {
-        juce::Rectangle<int> area;
-        juce::Colour colour;
-        int minPixels;
-    } texts[] = { { { 20, 16, 60, 14 }, theme.accent, 5 },
-                  { { 20, 28, 360, 30 }, theme.textPrimary, 20 },
-                  { { 20, 58, 360, 16 }, theme.textMuted, 3 } };
-    for (const auto& t : texts)
+    for (const auto& t : test::headerTexts(theme))
     {
         SCOPED_TRACE(t.area.toString().toStdString());
         EXPECT_LE(test::colourDistance(test::mostDistinctPixel(image, t.area, theme.background), t.colour),
