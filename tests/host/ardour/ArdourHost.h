@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ChildRun.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ardour
+{
+/** Ardour's headless Lua session runner as Debian installs it: ardour7-lua on the PATH, its
+    libraries and the VST3 scanner in /usr/lib/ardour7. */
+struct Installation
+{
+    std::string luaRunner;
+    std::filesystem::path libraryFolder;
+
+    static std::optional<Installation> find();
+};
+
+/** A HOME of its own, in which Ardour finds Zelto only as the bundles under test: ~/.vst3 links to
+    the built VST3 bundle, LV2_PATH names the folder of the built LV2 bundle, and Ardour's settings
+    hold nothing but the test's export preset. */
+class Home
+{
+public:
+    Home(const Installation& ardour, const std::filesystem::path& folder);
+
+    /** Creates the folder afresh and lets Ardour's own scanner index the VST3 bundle, as Ardour's
+        first start does; the headless runner only reads that index. Returns an error, or nothing. */
+    std::string prepare(const std::filesystem::path& vst3Bundle, const std::filesystem::path& lv2Folder,
+                        const std::filesystem::path& exportSettings);
+
+    /** The environment for Ardour's processes. */
+    const std::vector<std::string>& environment() const { return variables; }
+
+private:
+    const Installation& ardour;
+    std::filesystem::path folder;
+    std::vector<std::string> variables;
+};
+
+/** Runs the steps of zelto_session.lua on one session, each in a new Ardour process, the way a user
+    opens Ardour again for every step.
+
+    Ardour 7.3's headless runner damages its heap now and then while it winds an export down, and
+    glibc then aborts it somewhere later (freeing the export job, saving, closing the session, or
+    at exit). Steps that export are therefore stopped as soon as they report that their results are
+    complete, before Ardour tears anything down; Zelto's own teardown is proven by the close step,
+    which exports nothing. A step is run again, at most twice and saying so, only when Ardour
+    aborted on a damaged heap after the step's own work was over: after its export had written the
+    complete file, or after the closed session had been destroyed. */
+class SessionSteps
+{
+public:
+    SessionSteps(const Installation& ardour, const Home& home, std::filesystem::path script,
+                 std::filesystem::path sessionFolder, std::string sessionName, int exportSeconds);
+
+    /** tone, insert or reopen: runs until the step reports "step done" after exporting `label`. */
+    ChildRun runExporting(const std::string& step, const std::string& label,
+                          const std::vector<std::string>& options = {});
+
+    /** close: runs until Ardour has closed the session and ended by itself. */
+    ChildRun runClosing();
+
+    std::filesystem::path exportFile(const std::string& label) const;
+
+    /** The session folder as another test's starting point. */
+    const std::filesystem::path& folder() const { return sessionFolder; }
+
+private:
+    enum class Ending
+    {
+        afterExport,
+        afterClosing
+    };
+
+    ChildRun runOnce(const std::string& step, const std::vector<std::string>& options, Ending ending) const;
+    bool exportIsComplete(const std::string& label) const;
+    ChildRun runWithRetries(const std::string& step, const std::vector<std::string>& options, Ending ending,
+                            const std::string& label);
+
+    const Installation& ardour;
+    const Home& home;
+    std::filesystem::path script;
+    std::filesystem::path sessionFolder;
+    std::string sessionName;
+    int exportSeconds;
+};
+} // namespace ardour
