@@ -1,7 +1,6 @@
 #include "ArdourHost.h"
 
-#include "ExportedAudio.h"
-
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -14,7 +13,6 @@ namespace ardour
 {
 namespace
 {
-constexpr double sessionRate = 48000.0;
 constexpr auto stepTimeout = std::chrono::seconds(180);
 constexpr int attempts = 3;
 
@@ -48,15 +46,25 @@ bool isHeapDamageMessage(const std::string& line)
     return false;
 }
 
-/** The abort glibc ends a process with on a damaged heap, or the crash that such a heap causes. */
-std::string heapDamageEnding(const ChildRun& run)
+/** The lines of the crash report that CrashReport.cpp writes: the header and one line a frame. */
+std::vector<std::string> crashReport(const ChildRun& run)
 {
-    if (run.signal == SIGSEGV)
-        return "segmentation fault";
-    if (run.signal == SIGABRT)
-        for (const auto& line : run.lines)
-            if (isHeapDamageMessage(line))
-                return line;
+    const auto begin =
+        std::find_if(run.lines.begin(), run.lines.end(),
+                     [](const std::string& line) { return line.rfind("crash report: ", 0) == 0; });
+    const auto end = std::find(begin, run.lines.end(), "crash report end");
+    if (begin == run.lines.end() || end == run.lines.end())
+        return {};
+    return { begin, end };
+}
+
+/** The first frame of the report outside the report itself and the C library. */
+std::string firstFrameOutsideLibc(const std::vector<std::string>& report)
+{
+    for (size_t i = 1; i < report.size(); ++i)
+        if (report[i].find("libc.so") == std::string::npos &&
+            report[i].find("zelto_crash_report") == std::string::npos)
+            return report[i];
     return {};
 }
 } // namespace
@@ -82,7 +90,7 @@ Home::Home(const Installation& ardourToUse, const fs::path& homeFolder)
 }
 
 std::string Home::prepare(const fs::path& vst3Bundle, const fs::path& lv2Folder,
-                          const fs::path& exportSettings)
+                          const fs::path& exportSettings, const fs::path& crashReport)
 {
     std::error_code error;
     fs::remove_all(folder, error);
@@ -97,13 +105,13 @@ std::string Home::prepare(const fs::path& vst3Bundle, const fs::path& lv2Folder,
     if (error)
         return "cannot link the VST3 bundle: " + error.message();
 
-    variables = environmentWith({ "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "LV2_PATH" },
-                                { "HOME=" + folder.string(), "XDG_CONFIG_HOME=" + config.string(),
-                                  "XDG_CACHE_HOME=" + cache.string(),
-                                  "XDG_DATA_HOME=" + (folder / ".local" / "share").string(),
-                                  "LV2_PATH=" + fs::absolute(lv2Folder).string(),
-                                  // glibc's abort messages go to stderr, not to a terminal
-                                  "LIBC_FATAL_STDERR_=1" });
+    variables = environmentWith(
+        { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "LV2_PATH" },
+        { "HOME=" + folder.string(), "XDG_CONFIG_HOME=" + config.string(), "XDG_CACHE_HOME=" + cache.string(),
+          "XDG_DATA_HOME=" + (folder / ".local" / "share").string(),
+          "LV2_PATH=" + fs::absolute(lv2Folder).string(),
+          // glibc's abort messages go to stderr, not to a terminal
+          "LIBC_FATAL_STDERR_=1", "LD_PRELOAD=" + fs::absolute(crashReport).string() });
 
     // The scanner is a plain binary that needs Ardour's libraries.
     auto scannerEnvironment = variables;
@@ -117,13 +125,15 @@ std::string Home::prepare(const fs::path& vst3Bundle, const fs::path& lv2Folder,
 }
 
 SessionSteps::SessionSteps(const Installation& ardourToUse, const Home& homeToUse, fs::path stepScript,
-                           fs::path session, std::string name, int secondsToExport)
+                           fs::path session, std::string name, int secondsToExport,
+                           std::vector<std::string> binariesOfZelto)
     : ardour(ardourToUse)
     , home(homeToUse)
     , script(std::move(stepScript))
     , sessionFolder(std::move(session))
     , sessionName(std::move(name))
     , exportSeconds(secondsToExport)
+    , zeltoBinaries(std::move(binariesOfZelto))
 {
 }
 
@@ -132,15 +142,14 @@ fs::path SessionSteps::exportFile(const std::string& label) const
     return sessionFolder / "export-out" / (label + ".wav");
 }
 
-ChildRun SessionSteps::runExporting(const std::string& step, const std::string& label,
-                                    const std::vector<std::string>& options)
+ChildRun SessionSteps::runExporting(const std::string& step, const std::vector<std::string>& options)
 {
-    return runWithRetries(step, options, Ending::afterExport, label);
+    return runWithRetries(step, options, Ending::afterExport);
 }
 
 ChildRun SessionSteps::runClosing()
 {
-    return runWithRetries("close", {}, Ending::afterClosing, {});
+    return runWithRetries("close", {}, Ending::afterClosing);
 }
 
 ChildRun SessionSteps::runOnce(const std::string& step, const std::vector<std::string>& options,
@@ -159,15 +168,31 @@ ChildRun SessionSteps::runOnce(const std::string& step, const std::vector<std::s
                     stepTimeout);
 }
 
-bool SessionSteps::exportIsComplete(const std::string& label) const
+std::string SessionSteps::ardourCrash(const ChildRun& run) const
 {
-    const auto audio = ExportedAudio::read(exportFile(label));
-    return audio && audio->samples.getNumChannels() == 2 &&
-           audio->samples.getNumSamples() == static_cast<int>(exportSeconds * sessionRate);
+    const auto report = crashReport(run);
+    if (report.empty())
+        return {};
+    for (const auto& frame : report)
+        for (const auto& binary : zeltoBinaries)
+            if (frame.find("/" + binary + "(") != std::string::npos)
+                return {};
+
+    std::string ending;
+    if (run.signal == SIGSEGV)
+        ending = "segmentation fault";
+    else if (run.signal == SIGABRT)
+        for (const auto& line : run.lines)
+            if (isHeapDamageMessage(line))
+                ending = line;
+    if (ending.empty())
+        return {};
+    return ending + ", " + report.front().substr(std::string("crash report: ").size()) + ", at " +
+           firstFrameOutsideLibc(report);
 }
 
 ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector<std::string>& options,
-                                      Ending ending, const std::string& label)
+                                      Ending ending)
 {
     // The session as the step found it, to start again from.
     const auto before = fs::path(sessionFolder.string() + ".before-" + step);
@@ -183,19 +208,14 @@ ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector
         const bool done = ending == Ending::afterExport
                               ? run.stopped
                               : run.exitedCleanly() && run.printed("session closed");
-        const auto damage = heapDamageEnding(run);
-        const bool ownWorkOver = ending == Ending::afterExport
-                                     ? run.printed("exporting " + label) && exportIsComplete(label)
-                                     : run.printed("session closed");
-        if (done || damage.empty() || !ownWorkOver || attempt == attempts)
+        const auto crash = done ? std::string() : ardourCrash(run);
+        if (crash.empty() || attempt == attempts)
             return run;
 
-        std::cout << "[ ARDOUR   ] " << step << ": Ardour aborted on a damaged heap (\"" << damage
-                  << "\") after "
-                  << (ending == Ending::afterExport ? "its export had written the complete file"
-                                                    : "the session had been closed")
-                  << ", a known fault of its headless runner; running the step again (attempt " << attempt + 1
-                  << " of " << attempts << ")" << std::endl;
+        std::cout << "[ ARDOUR   ] " << step << ": Ardour crashed (" << crash
+                  << "), with no frame in Zelto: a known fault of Ardour 7.3's headless runner; "
+                  << "running the step again (attempt " << attempt + 1 << " of " << attempts << ")"
+                  << std::endl;
         fs::remove_all(sessionFolder, error);
         if (sessionExisted)
             fs::copy(before, sessionFolder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);

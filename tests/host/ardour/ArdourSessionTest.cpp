@@ -168,13 +168,13 @@ protected:
 
         home.emplace(ardourInstallation, work / "home");
         const auto error = home->prepare(ZELTO_VST3_BUNDLE, fs::path(ZELTO_LV2_BUNDLE).parent_path(),
-                                         ZELTO_ARDOUR_EXPORT_SETTINGS);
+                                         ZELTO_ARDOUR_EXPORT_SETTINGS, ZELTO_CRASH_REPORT);
         ASSERT_TRUE(error.empty()) << error;
 
         steps.emplace(ardourInstallation, *home, ZELTO_ARDOUR_SCRIPT, work / "session", "zelto",
-                      exportSeconds);
+                      exportSeconds, std::vector<std::string>{ ZELTO_VST3_BINARY, ZELTO_LV2_BINARY });
         // SinGen holds a gain below -34 dB steady from the first sample.
-        const auto tone = steps->runExporting("tone", "input", { "frequency=3000", "gain=-36", "seconds=3" });
+        const auto tone = steps->runExporting("tone", { "frequency=3000", "gain=-36", "seconds=3" });
         ASSERT_TRUE(tone.stopped) << "Ardour could not make the test session:\n" << tone.transcript();
         input = ExportedAudio::read(steps->exportFile("input"));
         ASSERT_TRUE(input.has_value());
@@ -188,11 +188,11 @@ protected:
     {
         auto options = setting.options;
         options.push_back(std::string("format=") + nameOf(format));
-        const auto insert = steps->runExporting("insert", "first", options);
+        const auto insert = steps->runExporting("insert", options);
         ASSERT_TRUE(insert.stopped) << nameOf(format) << ": Ardour did not run the session with Zelto:\n"
                                     << insert.transcript();
         expectNoLatency(insert, "insert");
-        reopened = steps->runExporting("reopen", "second");
+        reopened = steps->runExporting("reopen");
         ASSERT_TRUE(reopened.stopped) << nameOf(format) << ": Ardour did not reopen the session:\n"
                                       << reopened.transcript();
         expectNoLatency(reopened, "reopen");
