@@ -21,15 +21,38 @@ packages=(
 # Extra packages named on the command line (make bench adds the peer plug-ins).
 packages+=("$@")
 
+# Installed where the distribution packages them; the tests that need them skip otherwise.
+optional=(
+    # a DAW not built on JUCE, for the host-level tests: Ardour's headless session runner (ardour7-lua)
+    ardour
+)
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    is_installed "$p" || missing+=("$p")
 done
+missing_optional=()
+for p in "${optional[@]}"; do
+    is_installed "$p" || missing_optional+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get -o DPkg::Lock::Timeout=900 update -qq
+    for p in "${missing_optional[@]}"; do
+        if apt-cache policy "$p" | grep -q "Candidate: [^(]"; then
+            missing+=("$p")
+        else
+            echo "$p is not packaged here: the tests that need it will be skipped"
+        fi
+    done
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    # Another install may hold the package lock for a while; wait for it rather than fail.
-    apt-get -o DPkg::Lock::Timeout=900 update -qq
     apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 fi

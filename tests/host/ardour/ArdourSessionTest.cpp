@@ -1,0 +1,309 @@
+// Zelto in a DAW that is not built on JUCE: Ardour plays a steady tone through the built VST3 and
+// LV2 bundles, exports the master bus, saves, closes and reopens the session and exports again.
+// A fault that JUCE's wrapper and JUCE's plug-in hosting share passes the JUCE-hosted tests unseen;
+// here it shows as a different export after reopening, or as a level the filter bank does not give.
+
+#include "ArdourHost.h"
+#include "ExportedAudio.h"
+#include "Params.h"
+#include "PluginProcessor.h"
+#include "Presets.h"
+#include "dsp/ParametricEQ.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <map>
+
+namespace fs = std::filesystem;
+using ardour::ExportedAudio;
+
+namespace
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+const char* nameOf(Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+void PrintTo(Format format, std::ostream* out)
+{
+    *out << nameOf(format);
+}
+
+constexpr double sampleRate = 48000;
+constexpr double toneHz = 3000; // 16 samples a period at 48 kHz
+constexpr int exportSeconds = 2;
+// Levels are measured from 0.5 s on, once the filters have settled: 4500 whole periods.
+constexpr int measureStart = 24000;
+constexpr int measureLength = 72000;
+constexpr double levelTolerance = 0.05;
+
+// Every filter parameter away from its default; together -4.8 dB at the tone's frequency.
+const std::vector<std::pair<const char*, float>> vst3Values{
+    { Params::hpFreq, 120.0f },    { Params::lsFreq, 200.0f },  { Params::lsGain, 3.0f },
+    { Params::bellFreq, 2500.0f }, { Params::bellGain, -6.5f }, { Params::bellQ, 1.4f },
+    { Params::hsFreq, 6000.0f },   { Params::hsGain, 4.5f },    { Params::lpFreq, 12000.0f },
+};
+
+// Ardour 7.3 lists JUCE's LV2 presets, which are the factory programs; +2.0 dB at 3 kHz.
+const juce::String lv2Program = "Vocal Air";
+
+/** How the test asks Ardour to set Zelto, and what Zelto then holds. */
+struct Setting
+{
+    std::vector<std::string> options;                 // arguments of the insert step
+    std::map<std::string, float> filterValues;        // by parameter ID, in the parameters' own units
+    std::vector<std::pair<std::string, float>> shown; // VST3: Ardour's normalised values, by label
+};
+
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+    return text;
+}
+
+/** The plug-in's own parameters and programs give the values: a VST3 host hands over normalised
+    values, which the parameter snaps to its grid, and a program sets only what it lists. */
+Setting settingFor(Format format, bool bypass)
+{
+    ZeltoProcessor processor;
+    Setting setting;
+    if (format == Format::vst3)
+    {
+        for (const auto& [id, value] : vst3Values)
+        {
+            auto* parameter = processor.apvts.getParameter(id);
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            const auto label = parameter->getName(64).toStdString();
+            setting.options.push_back("set=" + label + "=" + numberText(parameter->getValue()));
+            setting.shown.emplace_back(label, parameter->getValue());
+        }
+        if (bypass)
+        {
+            setting.options.push_back("set=Bypass=1");
+            setting.shown.emplace_back("Bypass", 1.0f);
+        }
+    }
+    else
+    {
+        const auto& presets = Presets::getFactoryPresets();
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (presets[i].name == lv2Program)
+                processor.setCurrentProgram(static_cast<int>(i));
+        setting.options.push_back("preset=" + lv2Program.toStdString());
+        // No program sets the bypass; Ardour reaches it as the LV2 parameter it is.
+        if (bypass)
+            setting.options.push_back("property=Bypass=1");
+    }
+    for (const auto* id : Params::filterIds)
+        setting.filterValues[id] = processor.apvts.getRawParameterValue(id)->load();
+    return setting;
+}
+
+/** The filter bank's own response at the tone's frequency for the values. */
+double responseDb(const std::map<std::string, float>& v)
+{
+    kiv::ParametricEQ eq;
+    eq.prepare(sampleRate, 2);
+    eq.setParameters(v.at(Params::hpFreq), v.at(Params::lsFreq), v.at(Params::lsGain), v.at(Params::bellFreq),
+                     v.at(Params::bellGain), v.at(Params::bellQ), v.at(Params::hsFreq), v.at(Params::hsGain),
+                     v.at(Params::lpFreq));
+    return eq.responseDb(toneHz);
+}
+
+double levelDb(const ExportedAudio& audio, int channel)
+{
+    return audio.levelDb(channel, measureStart, measureLength);
+}
+
+/** The "param <index> <label> <value>" lines of a step, in Ardour's order. */
+std::vector<std::pair<std::string, float>> parametersShown(const ardour::ChildRun& run)
+{
+    std::vector<std::pair<std::string, float>> shown;
+    for (const auto& line : run.lines)
+    {
+        if (line.rfind("param ", 0) != 0)
+            continue;
+        const auto labelStart = line.find(' ', 6) + 1;
+        const auto valueStart = line.rfind(' ') + 1;
+        shown.emplace_back(line.substr(labelStart, valueStart - 1 - labelStart),
+                           std::stof(line.substr(valueStart)));
+    }
+    return shown;
+}
+} // namespace
+
+class ArdourSession : public ::testing::TestWithParam<Format>
+{
+protected:
+    Format format = GetParam();
+    ardour::Installation ardourInstallation;
+    std::optional<ardour::Home> home;
+    std::optional<ardour::SessionSteps> steps;
+    std::optional<ExportedAudio> input;
+
+    /** A throwaway HOME and a session whose track plays the tone, exported once as it is. */
+    void SetUp() override
+    {
+        const auto installation = ardour::Installation::find();
+        if (!installation)
+            GTEST_SKIP() << "Ardour's headless session runner (ardour7-lua) is not installed; "
+                            "scripts/install-deps.sh installs it where the distribution packages Ardour";
+        ardourInstallation = *installation;
+
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        auto folderName = std::string(test->name());
+        std::replace(folderName.begin(), folderName.end(), '/', '-');
+        const auto work = fs::path(ZELTO_ARDOUR_WORK) / folderName;
+        fs::remove_all(work);
+        fs::create_directories(work);
+
+        home.emplace(ardourInstallation, work / "home");
+        const auto error = home->prepare(ZELTO_VST3_BUNDLE, fs::path(ZELTO_LV2_BUNDLE).parent_path(),
+                                         ZELTO_ARDOUR_EXPORT_SETTINGS, ZELTO_CRASH_REPORT);
+        ASSERT_TRUE(error.empty()) << error;
+
+        steps.emplace(ardourInstallation, *home, ZELTO_ARDOUR_SCRIPT, work / "session", "zelto",
+                      exportSeconds, std::vector<std::string>{ ZELTO_VST3_BINARY, ZELTO_LV2_BINARY });
+        // SinGen holds a gain below -34 dB steady from the first sample.
+        const auto tone = steps->runExporting("tone", { "frequency=3000", "gain=-36", "seconds=3" });
+        ASSERT_TRUE(tone.stopped) << "Ardour could not make the test session:\n" << tone.transcript();
+        input = ExportedAudio::read(steps->exportFile("input"));
+        ASSERT_TRUE(input.has_value());
+        ASSERT_NEAR(input->levelDb(0, measureStart, measureLength / 2),
+                    input->levelDb(0, measureStart + measureLength / 2, measureLength / 2), 0.001)
+            << "the test tone is not steady";
+    }
+
+    /** Adds Zelto set as asked, exports, saves; then reopens the session and exports again. */
+    void insertAndReopen(const Setting& setting, ardour::ChildRun& reopened)
+    {
+        auto options = setting.options;
+        options.push_back(std::string("format=") + nameOf(format));
+        const auto insert = steps->runExporting("insert", options);
+        ASSERT_TRUE(insert.stopped) << nameOf(format) << ": Ardour did not run the session with Zelto:\n"
+                                    << insert.transcript();
+        expectNoLatency(insert, "insert");
+        reopened = steps->runExporting("reopen");
+        ASSERT_TRUE(reopened.stopped) << nameOf(format) << ": Ardour did not reopen the session:\n"
+                                      << reopened.transcript();
+        expectNoLatency(reopened, "reopen");
+    }
+
+    /** Ardour aligns an export to its own latency figures, which it does not always reach the same
+        way; a zero-latency plug-in cannot shift the audio, so an export that is the other one moved
+        by a few samples is the same export. Reports the move. */
+    void expectSameExport(const ExportedAudio& audio, const ExportedAudio& reference, const std::string& what)
+    {
+        const auto offset = audio.offsetOfSameSamples(reference, 64);
+        EXPECT_TRUE(offset.has_value()) << what;
+        if (offset.value_or(0) != 0)
+            std::cout << "[ ARDOUR   ] " << what << ": the same samples, placed " << *offset
+                      << " samples later by Ardour's export alignment" << std::endl;
+    }
+
+    /** The latency Ardour compensates for Zelto in a step: none. */
+    void expectNoLatency(const ardour::ChildRun& run, const std::string& step)
+    {
+        EXPECT_TRUE(run.printed("latency 0"))
+            << nameOf(format) << ": " << step << ": Ardour compensates a latency for Zelto:\n"
+            << run.transcript();
+    }
+
+    ExportedAudio exported(const std::string& label)
+    {
+        auto audio = ExportedAudio::read(steps->exportFile(label));
+        EXPECT_TRUE(audio.has_value()) << steps->exportFile(label);
+        return audio ? std::move(*audio) : ExportedAudio{};
+    }
+
+    /** After reopening, Ardour reads the VST3 parameters back from the restored plug-in. */
+    void expectArdourShows(const ardour::ChildRun& reopened, const Setting& setting)
+    {
+        const auto shown = parametersShown(reopened);
+        for (const auto& [label, value] : setting.shown)
+        {
+            const auto match =
+                std::find_if(shown.begin(), shown.end(), [&](auto& p) { return p.first == label; });
+            ASSERT_NE(match, shown.end()) << "Ardour shows no parameter " << label;
+            EXPECT_NEAR(match->second, value, 1.0e-5) << label << " after reopening";
+        }
+    }
+};
+
+TEST_P(ArdourSession, SettingsSurviveSavingAndReopening)
+{
+    const auto setting = settingFor(format, false);
+    const auto expectedDb = responseDb(setting.filterValues);
+    ASSERT_GT(std::abs(expectedDb), 1.0)
+        << "the settings must move the tone's level, or losing them goes unseen";
+
+    ardour::ChildRun reopened;
+    insertAndReopen(setting, reopened);
+    if (HasFatalFailure())
+        return;
+
+    const auto first = exported("first");
+    const auto second = exported("second");
+    expectSameExport(second, first, "the export after reopening against the one before saving");
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto before = levelDb(first, channel) - levelDb(*input, channel);
+        const auto after = levelDb(second, channel) - levelDb(*input, channel);
+        EXPECT_NEAR(before, expectedDb, levelTolerance) << "before saving, channel " << channel;
+        EXPECT_NEAR(after, expectedDb, levelTolerance) << "after reopening, channel " << channel;
+        std::cout << "[ ARDOUR   ] " << nameOf(format) << " channel " << channel << ": level change at "
+                  << toneHz << " Hz " << before << " dB before saving, " << after
+                  << " dB after reopening; filter bank " << expectedDb << " dB" << std::endl;
+    }
+    if (format == Format::vst3)
+        expectArdourShows(reopened, setting);
+
+    const auto closed = steps->runClosing();
+    EXPECT_TRUE(closed.exitedCleanly() && closed.printed("session closed"))
+        << nameOf(format) << ": Ardour did not close the session with Zelto cleanly:\n"
+        << closed.transcript();
+}
+
+TEST_P(ArdourSession, BypassSurvivesSavingAndReopening)
+{
+    const auto setting = settingFor(format, true);
+    ASSERT_GT(std::abs(responseDb(setting.filterValues)), 1.0)
+        << "the settings must move the tone's level, or losing the bypass goes unseen";
+
+    ardour::ChildRun reopened;
+    insertAndReopen(setting, reopened);
+    if (HasFatalFailure())
+        return;
+
+    for (const auto* label : { "first", "second" })
+    {
+        const auto audio = exported(label);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(levelDb(audio, channel), levelDb(*input, channel), levelTolerance)
+                << label << ", channel " << channel;
+        // Once the bypass has faded in, the plug-in hands back its input untouched.
+        expectSameExport(audio, *input, std::string(label) + " against the input");
+    }
+
+    if (format == Format::vst3)
+    {
+        expectArdourShows(reopened, setting);
+        // JUCE's VST3 wrapper appends a host bypass of its own after the plug-in's parameters.
+        const auto shown = parametersShown(reopened);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().first, "Bypass");
+        EXPECT_EQ(shown.back().second, 0.0f) << "the host's bypass, not the plug-in's, is on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArdourSession, ::testing::Values(Format::vst3, Format::lv2),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
