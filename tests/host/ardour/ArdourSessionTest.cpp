@@ -113,9 +113,17 @@ double responseDb(const std::map<std::string, float>& v)
 {
     kiv::ParametricEQ eq;
     eq.prepare(sampleRate, 2);
-    eq.setParameters(v.at(Params::hpFreq), v.at(Params::lsFreq), v.at(Params::lsGain), v.at(Params::bellFreq),
-                     v.at(Params::bellGain), v.at(Params::bellQ), v.at(Params::hsFreq), v.at(Params::hsGain),
-                     v.at(Params::lpFreq));
+    kiv::EqSettings settings;
+    settings.hpFreq = v.at(Params::hpFreq);
+    settings.lsFreq = v.at(Params::lsFreq);
+    settings.lsGain = v.at(Params::lsGain);
+    settings.bellFreq = v.at(Params::bellFreq);
+    settings.bellGain = v.at(Params::bellGain);
+    settings.bellQ = v.at(Params::bellQ);
+    settings.hsFreq = v.at(Params::hsFreq);
+    settings.hsGain = v.at(Params::hsGain);
+    settings.lpFreq = v.at(Params::lpFreq);
+    eq.setParameters(settings);
     return eq.responseDb(toneHz);
 }
 
@@ -306,4 +314,4 @@ TEST_P(ArdourSession, BypassSurvivesSavingAndReopening)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArdourSession, ::testing::Values(Format::vst3, Format::lv2),
-                         [](const auto& info) { return std::string(nameOf(info.param)); });
+                         [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
