@@ -1,6 +1,9 @@
 #include "ArdourHost.h"
 
+#include "ExportedAudio.h"
+
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -142,14 +145,15 @@ fs::path SessionSteps::exportFile(const std::string& label) const
     return sessionFolder / "export-out" / (label + ".wav");
 }
 
-ChildRun SessionSteps::runExporting(const std::string& step, const std::vector<std::string>& options)
+ChildRun SessionSteps::runExporting(const std::string& step, const std::string& label,
+                                    const std::vector<std::string>& options)
 {
-    return runWithRetries(step, options, Ending::afterExport);
+    return runWithRetries(step, options, Ending::afterExport, label);
 }
 
 ChildRun SessionSteps::runClosing()
 {
-    return runWithRetries("close", {}, Ending::afterClosing);
+    return runWithRetries("close", {}, Ending::afterClosing, {});
 }
 
 ChildRun SessionSteps::runOnce(const std::string& step, const std::vector<std::string>& options,
@@ -191,8 +195,29 @@ std::string SessionSteps::ardourCrash(const ChildRun& run) const
            firstFrameOutsideLibc(report);
 }
 
+std::string SessionSteps::strayExportSamples(const std::string& label) const
+{
+    const auto audio = ExportedAudio::read(exportFile(label));
+    if (!audio)
+        return {};
+    int count = 0;
+    std::string first;
+    for (int channel = 0; channel < audio->samples.getNumChannels(); ++channel)
+        for (int i = 0; i < audio->samples.getNumSamples(); ++i)
+        {
+            const float value = audio->samples.getSample(channel, i);
+            if (std::isfinite(value) && std::abs(value) < 1.0f)
+                continue;
+            if (count++ == 0)
+                first = std::to_string(value) + " at sample " + std::to_string(i) + " of channel " +
+                        std::to_string(channel);
+        }
+    return count == 0 ? std::string()
+                      : std::to_string(count) + " stray samples in " + label + ", the first " + first;
+}
+
 ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector<std::string>& options,
-                                      Ending ending)
+                                      Ending ending, const std::string& label)
 {
     // The session as the step found it, to start again from.
     const auto before = fs::path(sessionFolder.string() + ".before-" + step);
@@ -209,13 +234,15 @@ ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector
                               ? run.stopped
                               : run.exitedCleanly() && run.printed("session closed");
         const auto crash = done ? std::string() : ardourCrash(run);
-        if (crash.empty() || attempt == attempts)
+        const auto stray = done && ending == Ending::afterExport ? strayExportSamples(label) : std::string();
+        if ((crash.empty() && stray.empty()) || attempt == attempts)
             return run;
 
-        std::cout << "[ ARDOUR   ] " << step << ": Ardour crashed (" << crash
-                  << "), with no frame in Zelto: a known fault of Ardour 7.3's headless runner; "
-                  << "running the step again (attempt " << attempt + 1 << " of " << attempts << ")"
-                  << std::endl;
+        std::cout << "[ ARDOUR   ] " << step << ": "
+                  << (crash.empty() ? "Ardour's export holds " + stray
+                                    : "Ardour crashed (" + crash + "), with no frame in Zelto")
+                  << ": a known fault of Ardour 7.3's headless runner; running the step again (attempt "
+                  << attempt + 1 << " of " << attempts << ")" << std::endl;
         fs::remove_all(sessionFolder, error);
         if (sessionExisted)
             fs::copy(before, sessionFolder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);

@@ -51,7 +51,9 @@ private:
     therefore stopped as soon as they report their results complete, before Ardour tears anything
     down; Zelto's own teardown is proven by the close step, which exports nothing. A step is run
     again, at most twice and saying so, only when the process died of such a crash and the crashing
-    thread's stack (CrashReport.cpp) runs through none of Zelto's binaries. */
+    thread's stack (CrashReport.cpp) runs through none of Zelto's binaries, or when its export holds
+    stray values that the damaged heap wrote into Ardour's export buffer (seen: the same value, or
+    the text "Star", once every 2048 samples in one channel). */
 class SessionSteps
 {
 public:
@@ -59,8 +61,9 @@ public:
                  std::filesystem::path sessionFolder, std::string sessionName, int exportSeconds,
                  std::vector<std::string> zeltoBinaries);
 
-    /** tone, insert or reopen: runs until the step reports "step done" (its export is written). */
-    ChildRun runExporting(const std::string& step, const std::vector<std::string>& options = {});
+    /** tone, insert or reopen: runs until the step reports "step done" (its export `label` is written). */
+    ChildRun runExporting(const std::string& step, const std::string& label,
+                          const std::vector<std::string>& options = {});
 
     /** close: runs until Ardour has closed the session and ended by itself. */
     ChildRun runClosing();
@@ -75,10 +78,15 @@ private:
     };
 
     ChildRun runOnce(const std::string& step, const std::vector<std::string>& options, Ending ending) const;
-    ChildRun runWithRetries(const std::string& step, const std::vector<std::string>& options, Ending ending);
+    ChildRun runWithRetries(const std::string& step, const std::vector<std::string>& options, Ending ending,
+                            const std::string& label);
 
     /** Why the run counts as the known Ardour crash, or empty if it does not. */
     std::string ardourCrash(const ChildRun& run) const;
+
+    /** Samples in the export that no audio of the test can be (above 0 dBFS or not finite), which
+        Ardour's damaged heap has written into its export buffer, or empty. */
+    std::string strayExportSamples(const std::string& label) const;
 
     const Installation& ardour;
     const Home& home;

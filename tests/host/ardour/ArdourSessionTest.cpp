@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <map>
 
@@ -38,12 +40,13 @@ void PrintTo(Format format, std::ostream* out)
 }
 
 constexpr double sampleRate = 48000;
-constexpr double toneHz = 3000; // 16 samples a period at 48 kHz
-constexpr int exportSeconds = 2;
-// Levels are measured from 0.5 s on, once the filters have settled: 4500 whole periods.
-constexpr int measureStart = 24000;
-constexpr int measureLength = 72000;
+constexpr double toneHz = 3000;  // 16 samples a period at 48 kHz
+constexpr int exportSeconds = 3; // of a 4 s tone: the region's fade-out stays out
+// Levels are measured from 1 s on, once the filters have settled: 6000 whole periods.
+constexpr int measureStart = 48000;
+constexpr int measureLength = 96000;
 constexpr double levelTolerance = 0.05;
+constexpr int engineBlock = 1024; // the period of Ardour's headless engine
 
 // Every filter parameter away from its default; together -4.8 dB at the tone's frequency.
 const std::vector<std::pair<const char*, float>> vst3Values{
@@ -182,7 +185,7 @@ protected:
         steps.emplace(ardourInstallation, *home, ZELTO_ARDOUR_SCRIPT, work / "session", "zelto",
                       exportSeconds, std::vector<std::string>{ ZELTO_VST3_BINARY, ZELTO_LV2_BINARY });
         // SinGen holds a gain below -34 dB steady from the first sample.
-        const auto tone = steps->runExporting("tone", { "frequency=3000", "gain=-36", "seconds=3" });
+        const auto tone = steps->runExporting("tone", "input", { "frequency=3000", "gain=-36", "seconds=4" });
         ASSERT_TRUE(tone.stopped) << "Ardour could not make the test session:\n" << tone.transcript();
         input = ExportedAudio::read(steps->exportFile("input"));
         ASSERT_TRUE(input.has_value());
@@ -191,31 +194,33 @@ protected:
             << "the test tone is not steady";
     }
 
-    /** Adds Zelto set as asked, exports, saves; then reopens the session and exports again. */
+    /** Adds Zelto set as asked, saves and exports; then reopens the session and exports again. */
     void insertAndReopen(const Setting& setting, ardour::ChildRun& reopened)
     {
         auto options = setting.options;
         options.push_back(std::string("format=") + nameOf(format));
-        const auto insert = steps->runExporting("insert", options);
+        const auto insert = steps->runExporting("insert", "first", options);
         ASSERT_TRUE(insert.stopped) << nameOf(format) << ": Ardour did not run the session with Zelto:\n"
                                     << insert.transcript();
         expectNoLatency(insert, "insert");
-        reopened = steps->runExporting("reopen");
+        reopened = steps->runExporting("reopen", "second");
         ASSERT_TRUE(reopened.stopped) << nameOf(format) << ": Ardour did not reopen the session:\n"
                                       << reopened.transcript();
         expectNoLatency(reopened, "reopen");
     }
 
-    /** Ardour aligns an export to its own latency figures, which it does not always reach the same
-        way; a zero-latency plug-in cannot shift the audio, so an export that is the other one moved
-        by a few samples is the same export. Reports the move. */
+    /** Ardour does not start every export alike: it fades a new region in or not, and now and then
+        aligns an export one output latency (256 or 272 samples here) off, when it has not yet
+        worked out a track's latency. So exports are compared from 1 s on, where the filters have
+        forgotten how the tone came in, at whatever offset within one engine block matches; a
+        plug-in without latency (expectNoLatency) cannot move its output. Reports the offset. */
     void expectSameExport(const ExportedAudio& audio, const ExportedAudio& reference, const std::string& what)
     {
-        const auto offset = audio.offsetOfSameSamples(reference, 64);
+        const auto offset = audio.offsetOfSameSamples(reference, measureStart, engineBlock);
         EXPECT_TRUE(offset.has_value()) << what;
         if (offset.value_or(0) != 0)
-            std::cout << "[ ARDOUR   ] " << what << ": the same samples, placed " << *offset
-                      << " samples later by Ardour's export alignment" << std::endl;
+            std::cout << "[ ARDOUR   ] " << what << ": the same samples, moved by " << *offset
+                      << " samples by Ardour's export alignment" << std::endl;
     }
 
     /** The latency Ardour compensates for Zelto in a step: none. */

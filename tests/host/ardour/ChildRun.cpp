@@ -30,12 +30,6 @@ bool ChildRun::printed(const std::string& line) const
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-bool ChildRun::printedAfter(const std::string& earlier, const std::string& later) const
-{
-    const auto first = std::find(lines.begin(), lines.end(), earlier);
-    return first != lines.end() && std::find(first, lines.end(), later) != lines.end();
-}
-
 std::string ChildRun::transcript() const
 {
     std::string text;

@@ -18,9 +18,6 @@ struct ChildRun
     bool exitedCleanly() const { return exitCode == 0 && signal == 0 && !timedOut; }
     bool printed(const std::string& line) const;
 
-    /** True when `later` was printed after `earlier` (both whole lines). */
-    bool printedAfter(const std::string& earlier, const std::string& later) const;
-
     /** Everything it printed and how it ended, for a failure message. */
     std::string transcript() const;
 };

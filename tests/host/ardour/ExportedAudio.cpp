@@ -41,30 +41,32 @@ double ExportedAudio::levelDb(int channel, int start, int length) const
     return 10.0 * std::log10(sum / length);
 }
 
-std::optional<int> ExportedAudio::offsetOfSameSamples(const ExportedAudio& other, int maxOffset) const
+std::optional<int> ExportedAudio::offsetOfSameSamples(const ExportedAudio& other, int from,
+                                                      int maxOffset) const
 {
+    const int length = samples.getNumSamples();
     if (samples.getNumChannels() != other.samples.getNumChannels() ||
-        samples.getNumSamples() != other.samples.getNumSamples())
+        length != other.samples.getNumSamples() || from < maxOffset || from >= length - maxOffset)
         return std::nullopt;
 
-    const int length = samples.getNumSamples();
-    for (int distance = 0; distance <= maxOffset && distance < length; ++distance)
+    const auto bytes = sizeof(float) * static_cast<size_t>(length - maxOffset - from);
+    const auto sameAt = [&](int offset)
     {
-        for (const int offset : { distance, -distance })
-        {
-            bool same = true;
-            const int first = std::max(0, -offset);
-            const int count = length - distance;
-            const auto bytes = sizeof(float) * static_cast<size_t>(count);
-            for (int channel = 0; channel < samples.getNumChannels() && same; ++channel)
-                same = std::memcmp(samples.getReadPointer(channel, first + offset),
-                                   other.samples.getReadPointer(channel, first), bytes) == 0;
-            if (same)
-                return offset;
-            if (distance == 0)
-                break;
-        }
+        for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+            if (std::memcmp(samples.getReadPointer(channel, from + offset),
+                            other.samples.getReadPointer(channel, from), bytes) != 0)
+                return false;
+        return true;
+    };
+
+    for (int distance = 0; distance <= maxOffset; ++distance)
+    {
+        if (sameAt(distance))
+            return distance;
+        if (distance > 0 && sameAt(-distance))
+            return -distance;
     }
     return std::nullopt;
 }
+
 } // namespace ardour

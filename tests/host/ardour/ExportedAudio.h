@@ -20,7 +20,8 @@ struct ExportedAudio
     double levelDb(int channel, int start, int length) const;
 
     /** The offset in samples, within +-maxOffset and 0 if it can be, at which this audio is the other
-        bit for bit (this[i + offset] == other[i] wherever both have samples), or nothing. */
-    std::optional<int> offsetOfSameSamples(const ExportedAudio& other, int maxOffset) const;
+        bit for bit from sample `from` on (this[i + offset] == other[i] for from <= i < length -
+        maxOffset), or nothing. `from` must be at least maxOffset. */
+    std::optional<int> offsetOfSameSamples(const ExportedAudio& other, int from, int maxOffset) const;
 };
 } // namespace ardour
