@@ -394,6 +394,7 @@ struct Bench
     bool listParameters = false;
     bool kernelsOnly = false;
     bool editorOnly = false;
+    bool withoutPeers = false;
     std::unique_ptr<juce::AudioPluginInstance> zeltoHostedInstance;
     std::map<int, double> zeltoHosted;
     std::map<int, std::pair<double, std::string>> fastestPeer;
@@ -576,10 +577,16 @@ struct Bench
                               configure(p, zeltoAllStages);
                           } };
             std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(check, stereoNoise));
+            if (zeltoHosted.count(64) != 0 && zeltoHosted.count(512) != 0)
+                std::printf("  %-44s per-frame cost at 64 frames / at 512: %.2f x\n",
+                            "Zelto LV2, all five stages on", zeltoHosted.at(64) / zeltoHosted.at(512));
         }
         else
             std::printf("  Zelto LV2 bundle not loaded from %s: %s\n", zeltoBundleDir.toRawUTF8(),
                         error.c_str());
+
+        if (withoutPeers)
+            return;
 
         // The peers, by URI, among what the format finds in the system's LV2 folder.
         const auto installed = searchQuietly(juce::FileSearchPath("/usr/lib/lv2"));
@@ -686,6 +693,13 @@ struct Bench
             benchmarkEditor();
             return;
         }
+        if (withoutPeers)
+        {
+            directProcessor();
+            filterBankKernels();
+            hostedPlugins();
+            return;
+        }
         directProcessor();
         filterBankKernels();
         hostedPlugins();
@@ -711,6 +725,8 @@ int main(int argc, char** argv)
             bench.kernelsOnly = true;
         else if (arg == "--editor") // only the editor's figures
             bench.editorOnly = true;
+        else if (arg == "--zelto") // only Zelto's audio rows (direct, kernels, LV2): quick to compare changes
+            bench.withoutPeers = true;
         else
             bench.zeltoBundleDir = arg;
     }

@@ -126,13 +126,18 @@ void ParametricEQ::prepare(double newSampleRate, int newNumChannels) noexcept
 
 void ParametricEQ::setParameters(const EqSettings& s) noexcept
 {
-    const auto refresh = [rate = sampleRate](Stage& stage, CoefficientInputs inputs, auto make)
+    // Most blocks change nothing; one comparison of the nine values then saves the five below.
+    if (s == appliedSettings && same(sampleRate, appliedAtRate))
+        return;
+
+    const auto refresh = [this](Stage& stage, CoefficientInputs inputs, auto make)
     {
-        inputs.sampleRate = rate;
+        inputs.sampleRate = sampleRate;
         if (inputs == stage.madeFrom)
             return;
         make(stage);
         stage.madeFrom = inputs;
+        ++coefficientsVersion;
     };
 
     refresh(hp, { s.hpFreq }, [&](Stage& stage) { makeHighPass(stage, s.hpFreq, sampleRate); });
@@ -149,6 +154,9 @@ void ParametricEQ::setParameters(const EqSettings& s) noexcept
     bell.on = gainIsAudible(s.bellGain);
     hs.on = gainIsAudible(s.hsGain);
     lp.on = s.lpFreq < 19900.0f;
+
+    appliedSettings = s;
+    appliedAtRate = sampleRate;
 }
 
 void ParametricEQ::process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept

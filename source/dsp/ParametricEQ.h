@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -100,10 +101,38 @@ struct ParametricEQ
         const Biquad& operator[](std::size_t channel) const noexcept { return sections[channel]; }
     };
 
+    /** The enabled stages side by side, as the vector kernels load them: lane j * channels + c
+        holds the j-th enabled stage of channel c, and lanes past the last are zero. The kernels
+        lay out the coefficients again only when what they were laid out from has changed (doing
+        it every block would cost a 16-frame block about a fifth of its time). The states are
+        the sections' own, copied in before a block and back after it. */
+    struct StageLanes
+    {
+        static constexpr std::size_t count = 16; // 5 stages x 2 channels, in whole AVX-512 registers
+        static_assert(count >= numStages * maxChannels);
+
+        alignas(64) double b0[count]{}, b1[count]{}, b2[count]{}, a1[count]{}, a2[count]{};
+        alignas(64) double z1[count]{}, z2[count]{};
+
+        // What the coefficients were laid out from; channels 0 means never.
+        std::uint64_t coefficientsVersion = 0;
+        unsigned enabledStages = 0;
+        std::size_t channels = 0;
+    };
+
     double sampleRate = 48000.0;
     std::size_t numChannels = maxChannels;
 
     Stage hp, ls, bell, hs, lp;
+
+    /** What setParameters() last applied, and at which rate (0: never). */
+    EqSettings appliedSettings;
+    double appliedAtRate = 0.0;
+
+    /** Counts the times setParameters() computed a stage's coefficients. It is the only place
+        that writes them, so the lanes below are current while this stays the same. */
+    std::uint64_t coefficientsVersion = 0;
+    StageLanes lanes;
 
     /** The five stages in series order: the one list that filtering, the response and the
         block kernels walk. */

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 // KIV_EQ_PORTABLE_ONLY builds the library as it is on a processor without vector kernels.
@@ -29,35 +31,28 @@ namespace kiv
 namespace
 {
 
-// 5 stages x 2 channels, rounded up to whole AVX-512 registers.
-constexpr int maxLanes = 16;
-
-/** The enabled stages, lane by lane: lane j * C + c holds stage j (counting enabled stages
-    only, in filter order) of channel c. Lanes past the last stage have zero coefficients and
-    state, so that they stay at zero (no stray denormals or NaNs), and nothing reads them. */
-struct LaneBank
-{
-    alignas(64) double b0[maxLanes];
-    alignas(64) double b1[maxLanes];
-    alignas(64) double b2[maxLanes];
-    alignas(64) double a1[maxLanes];
-    alignas(64) double a2[maxLanes];
-    alignas(64) double z1[maxLanes];
-    alignas(64) double z2[maxLanes];
-};
+constexpr int maxLanes = static_cast<int>(ParametricEQ::StageLanes::count);
 
 struct ActiveStages
 {
     ParametricEQ::Stage* stages[ParametricEQ::numStages];
     int count = 0;
+    unsigned mask = 0; // bit k: stage k in filter order is on
 };
 
 ActiveStages activeStagesOf(ParametricEQ& eq) noexcept
 {
     ActiveStages active;
+    unsigned bit = 1;
     for (auto* stage : eq.stages())
+    {
         if (stage->on)
+        {
             active.stages[active.count++] = stage;
+            active.mask |= bit;
+        }
+        bit <<= 1;
+    }
     return active;
 }
 
@@ -76,33 +71,62 @@ void processPortable(const ActiveStages& active, float* const* channels, std::si
 
 #if KIV_EQ_X86_KERNELS
 
-void fillLanes(LaneBank& bank, const ActiveStages& active, int channelCount) noexcept
+/** Writes only when the bits differ. After a block the lanes already hold the sections' states,
+    and a vector load right after scalar stores to its lanes has to wait for those stores. */
+void copyIfDifferent(double& lane, double state) noexcept
 {
-    bank = LaneBank{};
-    for (int j = 0; j < active.count; ++j)
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-            const int l = j * channelCount + c;
-            bank.b0[l] = s.b0;
-            bank.b1[l] = s.b1;
-            bank.b2[l] = s.b2;
-            bank.a1[l] = s.a1;
-            bank.a2[l] = s.a2;
-            bank.z1[l] = s.z1;
-            bank.z2[l] = s.z2;
-        }
+    std::uint64_t laneBits, stateBits;
+    std::memcpy(&laneBits, &lane, sizeof lane);
+    std::memcpy(&stateBits, &state, sizeof state);
+    if (laneBits != stateBits)
+        lane = state;
 }
 
-void returnStates(const LaneBank& bank, const ActiveStages& active, int channelCount) noexcept
+/** eq's lanes for these stages and C channels, with the sections' current states. The
+    coefficients are laid out again only if they are not already. */
+template <int C>
+ParametricEQ::StageLanes& lanesFor(ParametricEQ& eq, const ActiveStages& active) noexcept
+{
+    auto& lanes = eq.lanes;
+    if (lanes.coefficientsVersion != eq.coefficientsVersion || lanes.enabledStages != active.mask ||
+        lanes.channels != C)
+    {
+        lanes = {};
+        for (int j = 0; j < active.count; ++j)
+            for (int c = 0; c < C; ++c)
+            {
+                const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
+                const int l = j * C + c;
+                lanes.b0[l] = s.b0;
+                lanes.b1[l] = s.b1;
+                lanes.b2[l] = s.b2;
+                lanes.a1[l] = s.a1;
+                lanes.a2[l] = s.a2;
+            }
+        lanes.coefficientsVersion = eq.coefficientsVersion;
+        lanes.enabledStages = active.mask;
+        lanes.channels = C;
+    }
+
+    for (int j = 0; j < active.count; ++j)
+        for (int c = 0; c < C; ++c)
+        {
+            const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
+            copyIfDifferent(lanes.z1[j * C + c], s.z1);
+            copyIfDifferent(lanes.z2[j * C + c], s.z2);
+        }
+    return lanes;
+}
+
+template <int C>
+void returnStates(const ParametricEQ::StageLanes& lanes, const ActiveStages& active) noexcept
 {
     for (int j = 0; j < active.count; ++j)
-        for (int c = 0; c < channelCount; ++c)
+        for (int c = 0; c < C; ++c)
         {
             Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-            const int l = j * channelCount + c;
-            s.z1 = bank.z1[l];
-            s.z2 = bank.z2[l];
+            s.z1 = lanes.z1[j * C + c];
+            s.z2 = lanes.z2[j * C + c];
         }
 }
 
@@ -129,6 +153,12 @@ struct Isa
     static Mask lanesWithSample(D delay, D now, D firstMissing) noexcept
     {
         return _mm_and_pd(_mm_cmple_pd(delay, now), _mm_cmpgt_pd(delay, firstMissing));
+    }
+
+    /** The lanes whose bit is set in `lanes`. */
+    static Mask maskOf(unsigned lanes) noexcept
+    {
+        return _mm_castsi128_pd(_mm_set_epi64x(lanes & 2u ? -1 : 0, lanes & 1u ? -1 : 0));
     }
 
     /** mask ? a : b, bit for bit. */
@@ -199,6 +229,12 @@ struct Isa
     {
         return _mm256_and_pd(_mm256_cmp_pd(delay, now, _CMP_LE_OQ),
                              _mm256_cmp_pd(delay, firstMissing, _CMP_GT_OQ));
+    }
+
+    static Mask maskOf(unsigned lanes) noexcept
+    {
+        return _mm256_castsi256_pd(_mm256_set_epi64x(lanes & 8u ? -1 : 0, lanes & 4u ? -1 : 0,
+                                                     lanes & 2u ? -1 : 0, lanes & 1u ? -1 : 0));
     }
 
     static D select(Mask mask, D a, D b) noexcept { return _mm256_blendv_pd(b, a, mask); }
@@ -275,6 +311,8 @@ struct Isa
                _mm512_cmp_pd_mask(delay, firstMissing, _CMP_GT_OQ);
     }
 
+    static Mask maskOf(unsigned lanes) noexcept { return static_cast<Mask>(lanes); }
+
     static D select(Mask mask, D a, D b) noexcept { return _mm512_mask_blend_pd(mask, b, a); }
 
     // The zero-masking forms with every lane kept are the plain conversions; GCC 12's plain
@@ -346,20 +384,20 @@ FilterKernel detectFastestKernel() noexcept
 // gets the portable kernel.
 const FilterKernel fastestKernel = detectFastestKernel();
 
-void processPipelined(FilterKernel kernel, const ActiveStages& active, float* const* channels,
-                      int channelCount, std::size_t numSamples) noexcept
+template <int C>
+void processPipelined(FilterKernel kernel, ParametricEQ& eq, const ActiveStages& active,
+                      float* const* channels, std::size_t numSamples) noexcept
 {
-    LaneBank bank;
-    fillLanes(bank, active, channelCount);
+    auto& lanes = lanesFor<C>(eq, active);
 
     if (kernel == FilterKernel::avx512)
-        avx512::runPipeline(channelCount, active.count, bank, channels, numSamples);
+        avx512::runPipelineFor<C>(active.count, lanes, channels, numSamples);
     else if (kernel == FilterKernel::avx)
-        avx::runPipeline(channelCount, active.count, bank, channels, numSamples);
+        avx::runPipelineFor<C>(active.count, lanes, channels, numSamples);
     else
-        sse2::runPipeline(channelCount, active.count, bank, channels, numSamples);
+        sse2::runPipelineFor<C>(active.count, lanes, channels, numSamples);
 
-    returnStates(bank, active, channelCount);
+    returnStates<C>(lanes, active);
 }
 #else
 // No vector kernel exists for this processor: the choice is made at compile time.
@@ -405,7 +443,10 @@ void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* chan
 #if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx || kernel == FilterKernel::avx512)
     {
-        processPipelined(kernel, active, channels, static_cast<int>(channelCount), numSamples);
+        if (channelCount == 2)
+            processPipelined<2>(kernel, eq, active, channels, numSamples);
+        else
+            processPipelined<1>(kernel, eq, active, channels, numSamples);
         return;
     }
 #endif

@@ -170,7 +170,7 @@ TEST_P(KernelTest, EveryStageCombinationMatchesThePerSamplePath)
 {
     // Each of the 32 on/off combinations, for odd and even block lengths around the pipeline's
     // fill depth, in mono and stereo; the state carried from block to block must match as well.
-    const std::vector<std::size_t> lengths = { 0, 1, 2, 3, 17, 4096, 5, 4, 6, 64, 1 };
+    const std::vector<std::size_t> lengths = { 0, 1, 2, 3, 17, 4096, 5, 4, 6, 64, 1, 11, 12, 13, 9, 10 };
 
     for (std::size_t channels : { 1u, 2u })
         for (unsigned mask = 0; mask < 32; ++mask)
@@ -244,6 +244,49 @@ TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
 #endif
         EXPECT_EQ(firstDifference(fast, slow), -1);
         EXPECT_TRUE(sameStates(fastEq, slowEq));
+    }
+}
+
+TEST_P(KernelTest, SettingsKeptAcrossBlocksMatchWhileTheChannelCountAndTheStatesChange)
+{
+    // Between setParameters() calls the kernels reuse what they prepared from the coefficients;
+    // that must follow a change of channel count and states written by someone else.
+    constexpr std::size_t total = 3000;
+    auto fast = noise(2, total, 21);
+    auto slow = fast;
+
+    kiv::ParametricEQ fastEq, slowEq;
+    for (auto* eq : { &fastEq, &slowEq })
+    {
+        eq->prepare(48000.0, 2);
+        eq->setParameters(test::everyStageOn());
+    }
+
+    const std::size_t lengths[] = { 12, 11, 13, 64, 1, 300, 12, 7 };
+    std::size_t start = 0;
+    for (std::size_t b = 0; start < total; ++b)
+    {
+        const std::size_t n = std::min(lengths[b % std::size(lengths)], total - start);
+        const std::size_t channelCount = b % 3 == 1 ? 1 : 2;
+        if (b % 4 == 3)
+            for (auto* eq : { &fastEq, &slowEq })
+                eq->ls[0].z1 = 0.125 * static_cast<double>(b);
+
+        std::vector<std::vector<float>> fastPart(channelCount), slowPart(channelCount);
+        for (std::size_t ch = 0; ch < channelCount; ++ch)
+        {
+            fastPart[ch].assign(fast[ch].begin() + static_cast<long>(start),
+                                fast[ch].begin() + static_cast<long>(start + n));
+            slowPart[ch].assign(slow[ch].begin() + static_cast<long>(start),
+                                slow[ch].begin() + static_cast<long>(start + n));
+        }
+        withKernel(fastEq, GetParam(), fastPart, 0, n);
+        reference(slowEq, slowPart, 0, n);
+
+        ASSERT_EQ(firstDifference(fastPart, slowPart), -1)
+            << "block " << b << " of length " << n << ", " << channelCount << " channel(s)";
+        ASSERT_TRUE(sameStates(fastEq, slowEq)) << "filter states differ after block " << b;
+        start += n;
     }
 }
 
