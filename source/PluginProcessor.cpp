@@ -79,7 +79,6 @@ void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(channels, 0)));
     eq.process(buffer.getArrayOfWritePointers(), filtered, static_cast<std::size_t>(n));
-    eq.resetNonFiniteState();
 
     crossfadeWithDry(buffer, channels, bypassOn);
     tapAnalyzer(buffer, channels);

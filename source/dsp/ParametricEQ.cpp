@@ -161,7 +161,8 @@ void ParametricEQ::setParameters(const EqSettings& s) noexcept
 
 void ParametricEQ::process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept
 {
-    processWithKernel(*this, FilterKernel::automatic, channels, channelCount, numSamples);
+    if (!processWithKernel(*this, FilterKernel::automatic, channels, channelCount, numSamples))
+        resetNonFiniteState();
 }
 
 void ParametricEQ::resetNonFiniteState() noexcept

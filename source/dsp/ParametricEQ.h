@@ -162,12 +162,13 @@ struct ParametricEQ
     }
 
     /** Filters a block in place, all channels of one sample before the next sample.
-        The enable flags are read once per call; a stage that is off costs nothing. */
+        The enable flags are read once per call; a stage that is off costs nothing. A block that
+        leaves a state that is not finite ends with resetNonFiniteState(). */
     void process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept;
 
     /** Clears the memory of every stage of a channel whose state is no longer finite, so that a NaN
-        or infinity from upstream spoils one block rather than the rest of the session. Meant to be
-        called once per block: finite input never produces such a state, so it changes nothing else. */
+        or infinity from upstream spoils one block rather than the rest of the session. Finite input
+        never produces such a state, so it changes nothing else. */
     void resetNonFiniteState() noexcept;
 
     /** Combined magnitude response of the enabled stages in dB; never reads or writes filter state. */

@@ -3,6 +3,7 @@
 #include "ParametricEQ.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,7 +57,7 @@ ActiveStages activeStagesOf(ParametricEQ& eq) noexcept
     return active;
 }
 
-void processPortable(const ActiveStages& active, float* const* channels, std::size_t channelCount,
+bool processPortable(const ActiveStages& active, float* const* channels, std::size_t channelCount,
                      std::size_t numSamples) noexcept
 {
     for (std::size_t i = 0; i < numSamples; ++i)
@@ -67,6 +68,13 @@ void processPortable(const ActiveStages& active, float* const* channels, std::si
                 x = (*active.stages[j])[c].process(x);
             channels[c][i] = x;
         }
+
+    bool finite = true;
+    for (int j = 0; j < active.count; ++j)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            finite = finite && std::isfinite((*active.stages[j])[c].z1) &&
+                     std::isfinite((*active.stages[j])[c].z2);
+    return finite;
 }
 
 #if KIV_EQ_X86_KERNELS
@@ -155,6 +163,12 @@ struct Isa
         return _mm_and_pd(_mm_cmple_pd(delay, now), _mm_cmpgt_pd(delay, firstMissing));
     }
 
+    /** Whether no lane is an infinity or a NaN: x - x is 0 for every finite x and NaN otherwise. */
+    static bool allFinite(D v) noexcept
+    {
+        return _mm_movemask_pd(_mm_cmpeq_pd(_mm_sub_pd(v, v), _mm_setzero_pd())) == 0x3;
+    }
+
     /** The lanes whose bit is set in `lanes`. */
     static Mask maskOf(unsigned lanes) noexcept
     {
@@ -229,6 +243,11 @@ struct Isa
     {
         return _mm256_and_pd(_mm256_cmp_pd(delay, now, _CMP_LE_OQ),
                              _mm256_cmp_pd(delay, firstMissing, _CMP_GT_OQ));
+    }
+
+    static bool allFinite(D v) noexcept
+    {
+        return _mm256_movemask_pd(_mm256_cmp_pd(_mm256_sub_pd(v, v), _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xf;
     }
 
     static Mask maskOf(unsigned lanes) noexcept
@@ -311,6 +330,11 @@ struct Isa
                _mm512_cmp_pd_mask(delay, firstMissing, _CMP_GT_OQ);
     }
 
+    static bool allFinite(D v) noexcept
+    {
+        return _mm512_cmp_pd_mask(_mm512_sub_pd(v, v), _mm512_setzero_pd(), _CMP_EQ_OQ) == 0xff;
+    }
+
     static Mask maskOf(unsigned lanes) noexcept { return static_cast<Mask>(lanes); }
 
     static D select(Mask mask, D a, D b) noexcept { return _mm512_mask_blend_pd(mask, b, a); }
@@ -385,19 +409,21 @@ FilterKernel detectFastestKernel() noexcept
 const FilterKernel fastestKernel = detectFastestKernel();
 
 template <int C>
-void processPipelined(FilterKernel kernel, ParametricEQ& eq, const ActiveStages& active,
+bool processPipelined(FilterKernel kernel, ParametricEQ& eq, const ActiveStages& active,
                       float* const* channels, std::size_t numSamples) noexcept
 {
     auto& lanes = lanesFor<C>(eq, active);
 
+    bool finite;
     if (kernel == FilterKernel::avx512)
-        avx512::runPipelineFor<C>(active.count, lanes, channels, numSamples);
+        finite = avx512::runPipelineFor<C>(active.count, lanes, channels, numSamples);
     else if (kernel == FilterKernel::avx)
-        avx::runPipelineFor<C>(active.count, lanes, channels, numSamples);
+        finite = avx::runPipelineFor<C>(active.count, lanes, channels, numSamples);
     else
-        sse2::runPipelineFor<C>(active.count, lanes, channels, numSamples);
+        finite = sse2::runPipelineFor<C>(active.count, lanes, channels, numSamples);
 
     returnStates<C>(lanes, active);
+    return finite;
 }
 #else
 // No vector kernel exists for this processor: the choice is made at compile time.
@@ -427,7 +453,7 @@ FilterKernel fastestFilterKernel() noexcept
     return fastestKernel;
 }
 
-void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
+bool processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
                        std::size_t channelCount, std::size_t numSamples) noexcept
 {
     channelCount = std::min(channelCount, ParametricEQ::maxChannels);
@@ -435,23 +461,18 @@ void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* chan
 
     // With every stage off the bank is an identity, and an empty block has nothing to filter.
     if (active.count == 0 || channelCount == 0 || numSamples == 0)
-        return;
+        return true;
 
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
         kernel = fastestKernel;
 
 #if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx || kernel == FilterKernel::avx512)
-    {
-        if (channelCount == 2)
-            processPipelined<2>(kernel, eq, active, channels, numSamples);
-        else
-            processPipelined<1>(kernel, eq, active, channels, numSamples);
-        return;
-    }
+        return channelCount == 2 ? processPipelined<2>(kernel, eq, active, channels, numSamples)
+                                 : processPipelined<1>(kernel, eq, active, channels, numSamples);
 #endif
     // Every other choice, automatic included, filters here: no path leaves audio untouched.
-    processPortable(active, channels, channelCount, numSamples);
+    return processPortable(active, channels, channelCount, numSamples);
 }
 
 } // namespace kiv

@@ -28,8 +28,10 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept;
 FilterKernel fastestFilterKernel() noexcept;
 
 /** Filters channels[0 .. channelCount) in place through the enabled stages of eq. channelCount
-    must not exceed eq.numChannels. A kernel that is not available falls back to automatic. */
-void processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
+    must not exceed eq.numChannels. A kernel that is not available falls back to automatic.
+    Returns whether every filter state it ran is still finite, a check that costs the vector
+    kernels next to nothing while the states are in registers. */
+bool processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
                        std::size_t channelCount, std::size_t numSamples) noexcept;
 
 } // namespace kiv

@@ -67,13 +67,17 @@ struct Pipeline
         }
     }
 
-    KIV_EQ_INLINE void store(ParametricEQ::StageLanes& lanes) const noexcept
+    /** Returns whether every state is finite. */
+    KIV_EQ_INLINE bool store(ParametricEQ::StageLanes& lanes) const noexcept
     {
+        bool finite = true;
         for (int r = 0; r < regs; ++r)
         {
             Isa::store(lanes.z1 + r * width, z1[r]);
             Isa::store(lanes.z2 + r * width, z2[r]);
+            finite = finite && Isa::allFinite(z1[r]) && Isa::allFinite(z2[r]);
         }
+        return finite;
     }
 
     /** What a step has to do besides filtering. In the steady part of a block every stage has a
@@ -183,8 +187,9 @@ struct Pipeline
     }
 };
 
+/** Returns whether every state is finite afterwards. */
 template <int C, int M>
-void runPipeline(ParametricEQ::StageLanes& lanes, float* const* channels, std::size_t numSamples) noexcept
+bool runPipeline(ParametricEQ::StageLanes& lanes, float* const* channels, std::size_t numSamples) noexcept
 {
     using P = Pipeline<C, M>;
     P p;
@@ -199,31 +204,26 @@ void runPipeline(ParametricEQ::StageLanes& lanes, float* const* channels, std::s
         for (std::size_t t = 0; t < numSamples + P::fill; ++t)
             p.template step<P::Phase::short_>(first, second, t, numSamples);
 
-    p.store(lanes);
+    return p.store(lanes);
 }
 
 template <int C>
-void runPipelineFor(int stages, ParametricEQ::StageLanes& lanes, float* const* channels,
+bool runPipelineFor(int stages, ParametricEQ::StageLanes& lanes, float* const* channels,
                     std::size_t numSamples) noexcept
 {
     switch (stages)
     {
         case 1:
-            runPipeline<C, 1>(lanes, channels, numSamples);
-            break;
+            return runPipeline<C, 1>(lanes, channels, numSamples);
         case 2:
-            runPipeline<C, 2>(lanes, channels, numSamples);
-            break;
+            return runPipeline<C, 2>(lanes, channels, numSamples);
         case 3:
-            runPipeline<C, 3>(lanes, channels, numSamples);
-            break;
+            return runPipeline<C, 3>(lanes, channels, numSamples);
         case 4:
-            runPipeline<C, 4>(lanes, channels, numSamples);
-            break;
+            return runPipeline<C, 4>(lanes, channels, numSamples);
         case 5:
-            runPipeline<C, 5>(lanes, channels, numSamples);
-            break;
+            return runPipeline<C, 5>(lanes, channels, numSamples);
         default:
-            break;
+            return true;
     }
 }

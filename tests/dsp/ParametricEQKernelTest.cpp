@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -290,6 +291,28 @@ TEST_P(KernelTest, SettingsKeptAcrossBlocksMatchWhileTheChannelCountAndTheStates
     }
 }
 
+TEST_P(KernelTest, ReportsWhetherTheStatesAreStillFinite)
+{
+    for (const float bad :
+         { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        for (std::size_t channels : { 1u, 2u })
+        {
+            kiv::ParametricEQ eq;
+            eq.prepare(48000.0, static_cast<int>(channels));
+            eq.setParameters(test::everyStageOn());
+
+            auto signal = noise(channels, 200, 8);
+            std::array<float*, 2> pointers{ signal[0].data(), signal[channels - 1].data() };
+            EXPECT_TRUE(kiv::processWithKernel(eq, GetParam(), pointers.data(), channels, 100));
+
+            signal[channels - 1][150] = bad;
+            for (auto& p : pointers)
+                p += 100;
+            EXPECT_FALSE(kiv::processWithKernel(eq, GetParam(), pointers.data(), channels, 100))
+                << bad << " in channel " << channels - 1;
+        }
+}
+
 TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 {
     kiv::ParametricEQ eq;
@@ -312,6 +335,24 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                                            FilterKernel::avx512, FilterKernel::automatic),
                          [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
 } // namespace
+
+TEST(FilterKernels, ProcessClearsOnlyTheChannelWhoseStateIsNoLongerFinite)
+{
+    kiv::ParametricEQ eq;
+    eq.setParameters(test::everyStageOn());
+    auto signal = noise(2, 256, 12);
+    signal[1][40] = std::numeric_limits<float>::quiet_NaN();
+
+    float* pointers[] = { signal[0].data(), signal[1].data() };
+    eq.process(pointers, 2, 256);
+
+    for (auto* stage : eq.stages())
+    {
+        EXPECT_EQ((*stage)[1].z1, 0.0);
+        EXPECT_EQ((*stage)[1].z2, 0.0);
+        EXPECT_NE((*stage)[0].z1, 0.0);
+    }
+}
 
 TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
 {
