@@ -66,18 +66,17 @@ double threadCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1.0e-9;
 }
 
-/** The message thread's CPU time, as a share of one core, with an editor open on the screen for
-    the given time: idle, or with noise playing through the processor on an audio thread of its
-    own (512-frame blocks at 48 kHz, in real time). */
-double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seconds)
+/** The message thread's CPU time, as a share of one core, with a window on the screen for the
+    given time. With a processor, noise plays through it on an audio thread of its own (512-frame
+    blocks at 48 kHz, in real time). */
+double onScreenCpuShare(juce::Component& window, ZeltoProcessor* playThrough, double seconds)
 {
     test::letXErrorsPass();
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
-    editor->addToDesktop(0);
-    editor->setVisible(true);
+    window.addToDesktop(0);
+    window.setVisible(true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(500); // first paint, window mapped
 
-    std::atomic<bool> playing{ withNoise };
+    std::atomic<bool> playing{ playThrough != nullptr };
     std::thread audio(
         [&]
         {
@@ -87,7 +86,7 @@ double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seco
             while (playing.load())
             {
                 auto noise = block;
-                processor.processBlock(noise, midi);
+                playThrough->processBlock(noise, midi);
                 next += std::chrono::microseconds(10667);
                 std::this_thread::sleep_until(next);
             }
@@ -95,7 +94,7 @@ double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seco
 
     // runDispatchLoopUntil polls the event queue every millisecond, which would cost more than the
     // editor itself; a host's (and the Standalone's) loop sleeps until the next event instead, as
-    // this one does. The editor's own timers wake it.
+    // this one does. The window's own timers wake it.
     const double start = threadCpuSeconds();
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
@@ -104,9 +103,20 @@ double openEditorCpuShare(ZeltoProcessor& processor, bool withNoise, double seco
 
     playing = false;
     audio.join();
-    editor.reset();
+    window.removeFromDesktop();
     return used / seconds;
 }
+
+/** A window of the editor's size that draws nothing but its background. */
+struct EmptyWindow : juce::Component
+{
+    EmptyWindow(int width, int height)
+    {
+        setOpaque(true);
+        setSize(width, height);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+};
 
 void playNoise(ZeltoProcessor& processor)
 {
@@ -215,8 +225,16 @@ void benchmarkEditor()
     {
         ZeltoProcessor open;
         open.prepareToPlay(48000.0, 512);
-        const double share = openEditorCpuShare(open, withNoise, 10.0);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(open.createEditorIfNeeded());
+        const double share = onScreenCpuShare(*editor, withNoise ? &open : nullptr, 10.0);
         std::printf("  %-52s %8.2f %%   %s\n", withNoise ? "noise playing through it" : "no audio",
                     100.0 * share, withNoise ? "" : "(target: under 0.3 %)");
     }
+
+    // On Linux every JUCE window has a timer at the display's refresh rate (100 Hz where the
+    // display names none) that wakes the message thread whatever the window shows: the floor
+    // under any editor's idle figure.
+    EmptyWindow empty(860, 520);
+    std::printf("  %-52s %8.2f %%\n", "an empty JUCE window of the same size, for comparison",
+                100.0 * onScreenCpuShare(empty, nullptr, 10.0));
 }
