@@ -4,6 +4,7 @@
 // blocks of 16, 32, 64, 512 and 4096 frames, as a host would call it. Each figure is the best of several
 // one-second passes, so another process stealing the core for a moment does not show up.
 
+#include "DirectLv2Host.h"
 #include "EditorBench.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQKernels.h"
@@ -86,8 +87,47 @@ struct Subject
     }
 };
 
+/** A plug-in (or one per channel) run directly, as a DAW's engine runs LV2 plug-ins. */
+struct DirectSubject
+{
+    struct Unit
+    {
+        directlv2::Plugin* plugin;
+        int firstChannel;
+        int numChannels;
+    };
+
+    std::string name;
+    int channels = 2;
+    std::vector<Unit> units;
+    directlv2::Settings settings;
+
+    void prepare(int)
+    {
+        for (auto& u : units)
+        {
+            u.plugin->restart();
+            u.plugin->configure(settings);
+        }
+    }
+
+    void processBlock(juce::AudioBuffer<float>& work, int start, int n, juce::MidiBuffer&)
+    {
+        for (auto& u : units)
+        {
+            float* channelPointers[2] = {};
+            for (int c = 0; c < u.numChannels; ++c)
+                channelPointers[c] = work.getWritePointer(u.firstChannel + c, start);
+            u.plugin->run(channelPointers, n);
+        }
+    }
+};
+
+// The timings below take a Subject or a DirectSubject as Timed.
+
 /** Best time of a one-second pass, in ns per frame. */
-double nsPerFrame(Subject& subject, int blockSize, const juce::AudioBuffer<float>& input)
+template <typename Timed>
+double nsPerFrame(Timed& subject, int blockSize, const juce::AudioBuffer<float>& input)
 {
     subject.prepare(blockSize);
     juce::AudioBuffer<float> work(subject.channels, passFrames);
@@ -112,7 +152,8 @@ double nsPerFrame(Subject& subject, int blockSize, const juce::AudioBuffer<float
 }
 
 /** Median cost of one block over the given frame range of the signal, in ns (best of a few runs). */
-double medianBlockNs(Subject& subject, int blockSize, const juce::AudioBuffer<float>& signal, int fromFrame)
+template <typename Timed>
+double medianBlockNs(Timed& subject, int blockSize, const juce::AudioBuffer<float>& signal, int fromFrame)
 {
     subject.prepare(blockSize);
     const int frames = signal.getNumSamples();
@@ -141,7 +182,8 @@ double medianBlockNs(Subject& subject, int blockSize, const juce::AudioBuffer<fl
 }
 
 /** Output level relative to the input, in dB: shows that a configuration really filters. */
-double gainDb(Subject& subject, const juce::AudioBuffer<float>& input)
+template <typename Timed>
+double gainDb(Timed& subject, const juce::AudioBuffer<float>& input)
 {
     subject.prepare(512);
     juce::AudioBuffer<float> work(input);
@@ -171,7 +213,7 @@ juce::AudioProcessorParameter* findParameter(juce::AudioProcessor& processor, co
 }
 
 /** (parameter name, value text) pairs: the value in the parameter's own units, or a choice's label. */
-using Settings = std::vector<std::pair<juce::String, juce::String>>;
+using Settings = directlv2::Settings;
 
 /** Sets each pair; returns the names that the processor does not have. */
 std::string configure(juce::AudioProcessor& processor, const Settings& settings)
@@ -375,7 +417,8 @@ void printHeader(const char* title)
     std::printf(" %9s\n", "ns/block");
 }
 
-std::map<int, double> timeAllBlockSizes(Subject& subject, const juce::AudioBuffer<float>& input)
+template <typename Timed>
+std::map<int, double> timeAllBlockSizes(Timed& subject, const juce::AudioBuffer<float>& input)
 {
     std::map<int, double> figures;
     for (int size : blockSizes)
@@ -396,8 +439,6 @@ struct Bench
     bool editorOnly = false;
     bool withoutPeers = false;
     std::unique_ptr<juce::AudioPluginInstance> zeltoHostedInstance;
-    std::map<int, double> zeltoHosted;
-    std::map<int, std::pair<double, std::string>> fastestPeer;
 
     std::unique_ptr<juce::AudioPluginInstance> load(const juce::String& uri, std::string& error)
     {
@@ -538,9 +579,63 @@ struct Bench
         return found;
     }
 
+    /** Peer figures by block size, the fastest peer's at each, and Zelto's own, for one way of hosting. */
+    struct Comparison
+    {
+        std::map<int, double> zelto;
+        std::map<int, std::pair<double, std::string>> fastestPeer;
+
+        void addPeer(const std::string& name, const std::map<int, double>& figures)
+        {
+            for (const auto& [size, ns] : figures)
+                if (fastestPeer.count(size) == 0 || ns < fastestPeer[size].first)
+                    fastestPeer[size] = { ns, name };
+        }
+
+        void print() const
+        {
+            if (zelto.count(64) != 0 && zelto.count(512) != 0)
+                std::printf("  %-44s per-frame cost at 64 frames / at 512: %.2f x\n",
+                            "Zelto LV2, all five stages on", zelto.at(64) / zelto.at(512));
+            if (zelto.empty() || fastestPeer.size() != std::size(blockSizes))
+                return;
+
+            std::printf("\n  Zelto LV2 / fastest peer at the same block size, all five stages on\n");
+            std::map<int, double> ratios;
+            std::string names;
+            for (int size : blockSizes)
+            {
+                ratios[size] = zelto.at(size) / fastestPeer.at(size).first;
+                const auto& name = fastestPeer.at(size).second;
+                if (names.find(name) == std::string::npos)
+                    names += (names.empty() ? "fastest: " : ", ") + name;
+            }
+            printRow("ratio", ratios, names, Figures::ratios);
+        }
+    };
+
+    struct ZeltoCase
+    {
+        const char* name;
+        const Settings* settings;
+        bool bypass;
+    };
+    static constexpr ZeltoCase zeltoCases[] = { { "Zelto LV2, all five stages on", &zeltoAllStages, false },
+                                                { "Zelto LV2, every stage off", &zeltoFlat, false },
+                                                { "Zelto LV2, bypass fully on", &zeltoAllStages, true } };
+
+    static Settings settingsOf(const ZeltoCase& c)
+    {
+        auto settings = *c.settings;
+        if (c.bypass)
+            settings.push_back({ "Bypass", "On" });
+        return settings;
+    }
+
     void hostedPlugins()
     {
         printHeader("Through JUCE's LV2 hosting, stereo, five sections on (or the nearest equivalent)");
+        Comparison comparison;
 
         // Zelto's own bundle, found where the build put it.
         searchQuietly(juce::FileSearchPath(zeltoBundleDir));
@@ -548,27 +643,16 @@ struct Bench
         zeltoHostedInstance = load(zeltoUri, error);
         if (auto* zelto = zeltoHostedInstance.get())
         {
-            struct Case
+            for (const auto& c : zeltoCases)
             {
-                const char* name;
-                const Settings* settings;
-                bool bypass;
-            };
-            const Case cases[] = { { "Zelto LV2, all five stages on", &zeltoAllStages, false },
-                                   { "Zelto LV2, every stage off", &zeltoFlat, false },
-                                   { "Zelto LV2, bypass fully on", &zeltoAllStages, true } };
-            for (const auto& c : cases)
-            {
-                auto settings = *c.settings;
-                if (c.bypass)
-                    settings.push_back({ "Bypass", "On" });
+                const auto settings = settingsOf(c);
                 const auto missing = configure(*zelto, settings);
                 Subject subject{ c.name, 2, { { zelto, 0, 2 } }, [settings](juce::AudioProcessor& p) {
                                     configure(p, settings);
                                 } };
                 const auto figures = timeAllBlockSizes(subject, stereoNoise);
-                if (c.settings == &zeltoAllStages && !c.bypass)
-                    zeltoHosted = figures;
+                if (&c == &zeltoCases[0])
+                    comparison.zelto = figures;
                 printRow(c.name, figures, missing.empty() ? "" : "missing parameters: " + missing);
             }
             configure(*zelto, zeltoAllStages);
@@ -577,75 +661,127 @@ struct Bench
                               configure(p, zeltoAllStages);
                           } };
             std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(check, stereoNoise));
-            if (zeltoHosted.count(64) != 0 && zeltoHosted.count(512) != 0)
-                std::printf("  %-44s per-frame cost at 64 frames / at 512: %.2f x\n",
-                            "Zelto LV2, all five stages on", zeltoHosted.at(64) / zeltoHosted.at(512));
         }
         else
             std::printf("  Zelto LV2 bundle not loaded from %s: %s\n", zeltoBundleDir.toRawUTF8(),
                         error.c_str());
 
-        if (withoutPeers)
-            return;
-
-        // The peers, by URI, among what the format finds in the system's LV2 folder.
-        const auto installed = searchQuietly(juce::FileSearchPath("/usr/lib/lv2"));
-        for (const auto& peer : peerSpecs())
+        if (!withoutPeers)
         {
-            if (!installed.contains(peer.uri))
+            // The peers, by URI, among what the format finds in the system's LV2 folder.
+            const auto installed = searchQuietly(juce::FileSearchPath("/usr/lib/lv2"));
+            for (const auto& peer : peerSpecs())
             {
-                std::printf("  %-44s not installed (%s)\n", peer.name.c_str(), peer.uri.toRawUTF8());
-                continue;
-            }
-
-            std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-            std::string missing;
-            error.clear();
-            for (int i = 0; i < peer.instancesPerStereo && error.empty(); ++i)
-                if (auto instance = load(peer.uri, error))
+                if (!installed.contains(peer.uri))
                 {
-                    missing = configure(*instance, peer.settings);
-                    describe(*instance);
-                    instances.push_back(std::move(instance));
+                    std::printf("  %-44s not installed (%s)\n", peer.name.c_str(), peer.uri.toRawUTF8());
+                    continue;
                 }
-            if (instances.size() != static_cast<std::size_t>(peer.instancesPerStereo))
-            {
-                std::printf("  %-44s not run: %s\n", peer.name.c_str(), error.c_str());
-                continue;
+
+                std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+                std::string missing;
+                error.clear();
+                for (int i = 0; i < peer.instancesPerStereo && error.empty(); ++i)
+                    if (auto instance = load(peer.uri, error))
+                    {
+                        missing = configure(*instance, peer.settings);
+                        describe(*instance);
+                        instances.push_back(std::move(instance));
+                    }
+                if (instances.size() != static_cast<std::size_t>(peer.instancesPerStereo))
+                {
+                    std::printf("  %-44s not run: %s\n", peer.name.c_str(), error.c_str());
+                    continue;
+                }
+
+                Subject subject{ peer.name, 2, {}, [&peer](juce::AudioProcessor& p) {
+                                    configure(p, peer.settings);
+                                } };
+                const int perInstance = 2 / peer.instancesPerStereo;
+                for (int i = 0; i < peer.instancesPerStereo; ++i)
+                    subject.units.push_back(
+                        { instances[static_cast<std::size_t>(i)].get(), i * perInstance, perInstance });
+
+                const auto figures = timeAllBlockSizes(subject, stereoNoise);
+                printRow(peer.name, figures,
+                         peer.sections + (missing.empty() ? "" : "; missing parameters: " + missing));
+                std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(subject, stereoNoise));
+                comparison.addPeer(peer.name, figures);
             }
-
-            Subject subject{ peer.name, 2, {}, [&peer](juce::AudioProcessor& p) {
-                                configure(p, peer.settings);
-                            } };
-            const int perInstance = 2 / peer.instancesPerStereo;
-            for (int i = 0; i < peer.instancesPerStereo; ++i)
-                subject.units.push_back(
-                    { instances[static_cast<std::size_t>(i)].get(), i * perInstance, perInstance });
-
-            const auto figures = timeAllBlockSizes(subject, stereoNoise);
-            printRow(peer.name, figures,
-                     peer.sections + (missing.empty() ? "" : "; missing parameters: " + missing));
-            std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(subject, stereoNoise));
-
-            for (const auto& [size, ns] : figures)
-                if (fastestPeer.count(size) == 0 || ns < fastestPeer[size].first)
-                    fastestPeer[size] = { ns, peer.name };
         }
+        comparison.print();
+    }
 
-        if (!zeltoHosted.empty() && fastestPeer.size() == std::size(blockSizes))
+    /** The same plug-ins run the way a DAW's engine runs them: the figures are what the plug-ins'
+        binaries cost, without JUCE's hosting layer around each block. */
+    void directlyHostedPlugins()
+    {
+        printHeader("Run directly, as a DAW's engine runs LV2 (lilv, ports on the host's buffers, run())");
+        Comparison comparison;
+        directlv2::World world;
+        world.addBundlesIn(juce::File(zeltoBundleDir));
+
+        // Instances per subject: a mono plug-in runs once per channel.
+        const auto instantiate = [&world](const std::string& name, const juce::String& uri, int instances,
+                                          const Settings& settings,
+                                          std::vector<std::unique_ptr<directlv2::Plugin>>& owned)
         {
-            std::printf("\nZelto LV2 / fastest peer at the same block size, all five stages on\n");
-            std::map<int, double> ratios;
-            std::string names;
-            for (int size : blockSizes)
+            DirectSubject subject{ name, 2, {}, settings };
+            std::string error;
+            const int perInstance = 2 / instances;
+            for (int i = 0; i < instances; ++i)
             {
-                ratios[size] = zeltoHosted.at(size) / fastestPeer.at(size).first;
-                const auto& name = fastestPeer.at(size).second;
-                if (names.find(name) == std::string::npos)
-                    names += (names.empty() ? "fastest: " : ", ") + name;
+                auto plugin = world.instantiate(uri, sampleRate, maxBlockSize, error);
+                if (plugin == nullptr)
+                {
+                    std::printf("  %-44s not run: %s\n", name.c_str(), error.c_str());
+                    return std::optional<DirectSubject>();
+                }
+                subject.units.push_back({ plugin.get(), i * perInstance, perInstance });
+                owned.push_back(std::move(plugin));
             }
-            printRow("ratio", ratios, names, Figures::ratios);
+            return std::optional<DirectSubject>(std::move(subject));
+        };
+
+        for (const auto& c : zeltoCases)
+        {
+            std::vector<std::unique_ptr<directlv2::Plugin>> owned;
+            auto subject = instantiate(c.name, zeltoUri, 1, settingsOf(c), owned);
+            if (!subject.has_value())
+                break;
+            const auto missing = owned.front()->configure(subject->settings);
+            const auto figures = timeAllBlockSizes(*subject, stereoNoise);
+            if (&c == &zeltoCases[0])
+            {
+                comparison.zelto = figures;
+                printRow(c.name, figures, missing.empty() ? "" : "missing parameters: " + missing);
+                std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(*subject, stereoNoise));
+            }
+            else
+                printRow(c.name, figures, missing.empty() ? "" : "missing parameters: " + missing);
         }
+
+        if (!withoutPeers)
+            for (const auto& peer : peerSpecs())
+            {
+                if (!world.has(peer.uri))
+                {
+                    std::printf("  %-44s not installed (%s)\n", peer.name.c_str(), peer.uri.toRawUTF8());
+                    continue;
+                }
+                std::vector<std::unique_ptr<directlv2::Plugin>> owned;
+                auto subject =
+                    instantiate(peer.name, peer.uri, peer.instancesPerStereo, peer.settings, owned);
+                if (!subject.has_value())
+                    continue;
+                const auto missing = owned.front()->configure(peer.settings);
+                const auto figures = timeAllBlockSizes(*subject, stereoNoise);
+                printRow(peer.name, figures,
+                         peer.sections + (missing.empty() ? "" : "; missing parameters: " + missing));
+                std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(*subject, stereoNoise));
+                comparison.addPeer(peer.name, figures);
+            }
+        comparison.print();
     }
 
     void denormals()
@@ -693,16 +829,12 @@ struct Bench
             benchmarkEditor();
             return;
         }
-        if (withoutPeers)
-        {
-            directProcessor();
-            filterBankKernels();
-            hostedPlugins();
-            return;
-        }
         directProcessor();
         filterBankKernels();
         hostedPlugins();
+        directlyHostedPlugins();
+        if (withoutPeers)
+            return;
         denormals();
         benchmarkEditor();
     }
