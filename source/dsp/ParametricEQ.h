@@ -103,9 +103,9 @@ struct ParametricEQ
 
     /** The enabled stages side by side, as the vector kernels load them: lane j * channels + c
         holds the j-th enabled stage of channel c, and lanes past the last are zero. The kernels
-        lay out the coefficients again only when what they were laid out from has changed (doing
-        it every block would cost a 16-frame block about a fifth of its time). The states are
-        the sections' own, copied in before a block and back after it. */
+        lay out the coefficients again only when what they were laid out from has changed: doing
+        it every block cost a 16-frame block about a tenth of its time. The states are the
+        sections' own, copied in before a block and back after it. */
     struct StageLanes
     {
         static constexpr std::size_t count = 16; // 5 stages x 2 channels, in whole AVX-512 registers

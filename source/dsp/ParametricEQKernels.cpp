@@ -32,8 +32,6 @@ namespace kiv
 namespace
 {
 
-constexpr int maxLanes = static_cast<int>(ParametricEQ::StageLanes::count);
-
 struct ActiveStages
 {
     ParametricEQ::Stage* stages[ParametricEQ::numStages];
@@ -78,6 +76,8 @@ bool processPortable(const ActiveStages& active, float* const* channels, std::si
 }
 
 #if KIV_EQ_X86_KERNELS
+
+constexpr int maxLanes = static_cast<int>(ParametricEQ::StageLanes::count);
 
 /** Writes only when the bits differ. After a block the lanes already hold the sections' states,
     and a vector load right after scalar stores to its lanes has to wait for those stores. */

@@ -42,10 +42,10 @@ struct Pipeline
     // writes waits for all of them, and this is read at the start of every block.
     static constexpr LaneDelays laneDelays() noexcept
     {
-        LaneDelays delays{};
+        LaneDelays table{};
         for (int l = 0; l < regs * width; ++l)
-            delays.lanes[l] = l / C < M ? static_cast<double>(lag * (l / C)) : 1e300;
-        return delays;
+            table.lanes[l] = l / C < M ? static_cast<double>(lag * (l / C)) : 1e300;
+        return table;
     }
     static constexpr LaneDelays delays = laneDelays();
 
