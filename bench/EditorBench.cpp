@@ -17,12 +17,25 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
 // JUCE's own message loop step (juce_MessageManager.cpp): dispatches one event, sleeping until
-// there is one.
+// there is one. JUCE 8 moved it into juce::detail.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+#else
+namespace juce
+#endif
+{
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+}
+
+namespace
+{
+#if JUCE_MAJOR_VERSION >= 8
+using juce::detail::dispatchNextMessageOnSystemQueue;
+#else
+using juce::dispatchNextMessageOnSystemQueue;
+#endif
+} // namespace
 
 namespace
 {
@@ -98,7 +111,7 @@ double onScreenCpuShare(juce::Component& window, ZeltoProcessor* playThrough, do
     const double start = threadCpuSeconds();
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::dispatchNextMessageOnSystemQueue(false);
+        dispatchNextMessageOnSystemQueue(false);
     const double used = threadCpuSeconds() - start;
 
     playing = false;

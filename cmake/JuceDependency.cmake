@@ -12,11 +12,12 @@ endif()
 
 message(STATUS "Zelto builds against JUCE ${JUCE_VERSION}")
 
-# Debian's JUCE leaves out the bundled codec sources and expects the system libraries.
-# A full JUCE tree carries its own copies, so nothing is needed there.
-set(ZELTO_JUCE_IS_DEBIAN OFF)
-if(NOT ZELTO_JUCE_DIR AND JUCE_MODULES_DIR MATCHES "^/usr/")
-    set(ZELTO_JUCE_IS_DEBIAN ON)
+# Debian's JUCE leaves out the bundled codec sources and expects the system libraries, and a
+# Debian package may not carry copies of its own (lintian: embedded-library), so on Linux every
+# JUCE tree uses the system's codecs. Elsewhere a full JUCE tree builds the copies it carries.
+set(ZELTO_USE_SYSTEM_CODECS OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR (NOT ZELTO_JUCE_DIR AND JUCE_MODULES_DIR MATCHES "^/usr/"))
+    set(ZELTO_USE_SYSTEM_CODECS ON)
 endif()
 
 # Settings shared by every target that compiles JUCE: nothing the plug-in does not use.
@@ -33,7 +34,7 @@ if(JUCE_VERSION VERSION_LESS 8)
     target_compile_definitions(zelto_juce_options INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0)
 endif()
 
-if(ZELTO_JUCE_IS_DEBIAN)
+if(ZELTO_USE_SYSTEM_CODECS)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZELTO_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac libpng libjpeg zlib)
     target_compile_definitions(zelto_juce_options INTERFACE
