@@ -751,14 +751,12 @@ struct Bench
                 break;
             const auto missing = owned.front()->configure(subject->settings);
             const auto figures = timeAllBlockSizes(*subject, stereoNoise);
+            printRow(c.name, figures, missing.empty() ? "" : "missing parameters: " + missing);
             if (&c == &zeltoCases[0])
             {
                 comparison.zelto = figures;
-                printRow(c.name, figures, missing.empty() ? "" : "missing parameters: " + missing);
                 std::printf("  %-44s output/input level %.2f dB\n", "", gainDb(*subject, stereoNoise));
             }
-            else
-                printRow(c.name, figures, missing.empty() ? "" : "missing parameters: " + missing);
         }
 
         if (!withoutPeers)
