@@ -834,6 +834,9 @@ struct Bench
         if (withoutPeers)
             return;
         denormals();
+        // JUCE's LV2 hosting keeps two 60 Hz timers per instance on the message thread, which
+        // would count as the idle editor's own.
+        zeltoHostedInstance.reset();
         benchmarkEditor();
     }
 };
