@@ -44,7 +44,10 @@ if [ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get -o DPkg::Lock::Timeout=900 update -qq
     for p in "${missing_optional[@]}"; do
-        if apt-cache policy "$p" | grep -q "Candidate: [^(]"; then
+        # sed reads all of apt-cache's output: a `grep -q` would stop early, and under pipefail
+        # apt-cache's broken pipe would then make a packaged package look missing.
+        candidate=$(apt-cache policy "$p" | sed -n 's/^ *Candidate: //p')
+        if [ -n "$candidate" ] && [ "$candidate" != "(none)" ]; then
             missing+=("$p")
         else
             echo "$p is not packaged here: the tests that need it will be skipped"
