@@ -23,16 +23,14 @@ endif
 # The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
 XVFB_SCREEN  = 1920x1200x24
 
-# Parametric EQs that Debian packages, timed next to Zelto by the benchmark.
-BENCH_PEERS = x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins
+.PHONY: run install-user install uninstall package test bench screenshot test-asan test-tsan fuzz test-in-root
 
-.PHONY: run install-user install uninstall package test deps bench screenshot test-asan test-tsan fuzz
-
-deps:
-	./scripts/install-deps.sh
+# Each target first installs the Debian packages its purpose needs; apt runs only when one is missing.
+DEPS = ./scripts/install-deps.sh
 
 # The bundles in your own plug-in folders, for `make run`.
-install-user: deps
+install-user:
+	$(DEPS) build
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) --target Zelto_VST3 Zelto_LV2 Zelto_Standalone
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
@@ -47,7 +45,8 @@ run: install-user
 # Everything the Debian package holds, installed from source under PREFIX (cmake/Install.cmake).
 PREFIX ?= /usr/local
 
-install: deps
+install:
+	$(DEPS) install
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR)
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
@@ -58,7 +57,8 @@ uninstall:
 # zelto_<version>_<arch>.deb in this folder, from a clean release build, checked by lintian.
 PACKAGE_DIR ?= build-package
 
-package: deps
+package:
+	$(DEPS) package
 	rm -rf $(PACKAGE_DIR)
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_DIR) --target package
@@ -66,12 +66,14 @@ package: deps
 	cp $(PACKAGE_DIR)/zelto_*.deb .
 	@ls zelto_*.deb
 
-test: deps
+test:
+	$(DEPS) test
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(BUILD_DIR) --output-on-failure
 
-screenshot: deps
+screenshot:
+	$(DEPS) screenshot
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target zelto-screenshot
 	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" $(BUILD_DIR)/tools/screenshot/zelto-screenshot docs/zelto-editor.png
@@ -86,26 +88,31 @@ SANITIZER_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEB
 $(ASAN_DIR)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=address -DZELTO_FUZZ=ON $(CMAKE_FLAGS)
 
-test-asan: deps $(ASAN_DIR)/build.ninja
+test-asan:
+	$(DEPS) asan
+	$(MAKE) $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(ASAN_DIR) --output-on-failure
 	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
 	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -artifact_prefix=$(ASAN_DIR)/ -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
 
-fuzz: deps $(ASAN_DIR)/build.ninja
+fuzz:
+	$(DEPS) fuzz
+	$(MAKE) $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) --target zelto_state_fuzzer zelto_state_seeds
 	rm -rf $(ASAN_DIR)/fuzz-corpus && $(ASAN_DIR)/fuzz/zelto_state_seeds $(ASAN_DIR)/fuzz-corpus
 	$(ASAN_DIR)/fuzz/zelto_state_fuzzer -artifact_prefix=$(ASAN_DIR)/ -runs=$(FUZZ_RUNS) -print_final_stats=1 $(ASAN_DIR)/fuzz-corpus
 
-test-tsan: deps
+test-tsan:
+	$(DEPS) tsan
 	cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=thread
 	cmake --build $(TSAN_DIR) --target zelto_concurrency_tests zelto_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	    xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(TSAN_DIR) --output-on-failure -R "Concurrency|ProcessorTest"
 
 bench:
-	./scripts/install-deps.sh $(BENCH_PEERS)
+	$(DEPS) bench
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target zelto_bench
 	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" $(BUILD_DIR)/bench/zelto_bench

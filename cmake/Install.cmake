@@ -6,6 +6,7 @@
 #   share/man/man1                          zelto(1) and zelto-render(1)
 #   share/doc/zelto                         copyright and changelog
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake)
 
 set(ZELTO_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(ZELTO_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/zelto")
@@ -27,20 +28,61 @@ install(TARGETS zelto-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES "${ZELTO_PACKAGING_DIR}/zelto.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES "${ZELTO_PACKAGING_DIR}/zelto.svg" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES "${ZELTO_PACKAGING_DIR}/copyright" DESTINATION ${ZELTO_DOC_DIR})
+# The copyright file names the licence that the JUCE of this build imposes on the whole: the GPL v3
+# with JUCE 7, the AGPL v3 with JUCE 8. The GPL's text is in every Debian system's common licences;
+# the AGPL's is not, so its paragraph comes whole from Debian's own JUCE 8 package.
+if(JUCE_VERSION VERSION_LESS 8)
+    set(ZELTO_JUCE_LICENSE GPL-3)
+    set(ZELTO_JUCE_LICENSE_NAME "GPL v3")
+    set(ZELTO_JUCE_COPYRIGHT_YEARS 2022)
+    set(ZELTO_JUCE_LICENSE_PARAGRAPH "")
+else()
+    set(ZELTO_JUCE_LICENSE AGPL-3)
+    set(ZELTO_JUCE_LICENSE_NAME "AGPL v3")
+    set(ZELTO_JUCE_COPYRIGHT_YEARS 2015-2025)
+    set(juce_copyright /usr/share/doc/juce-modules-source/copyright)
+    set(ZELTO_JUCE_LICENSE_PARAGRAPH "")
+    if(EXISTS "${juce_copyright}")
+        file(READ "${juce_copyright}" juce_notices)
+        string(FIND "${juce_notices}" "\nLicense: AGPL-3\n" start)
+        if(start GREATER -1)
+            string(SUBSTRING "${juce_notices}" ${start} -1 paragraph)
+            string(FIND "${paragraph}" "\n\n" end)
+            string(SUBSTRING "${paragraph}" 0 ${end} paragraph)
+            set(ZELTO_JUCE_LICENSE_PARAGRAPH "${paragraph}\n")
+        endif()
+    endif()
+    if(NOT ZELTO_JUCE_LICENSE_PARAGRAPH)
+        message(STATUS "No text of the AGPL v3 found (juce-modules-source 8): the copyright file names it by its address")
+        set(ZELTO_JUCE_LICENSE_PARAGRAPH "
+License: AGPL-3
+ This program is free software: you can redistribute it and/or modify
+ it under the terms of the GNU Affero General Public License version 3,
+ as published by the Free Software Foundation. Its complete text is at
+ <https://www.gnu.org/licenses/agpl-3.0.txt>.
+")
+    endif()
+endif()
+configure_file("${ZELTO_PACKAGING_DIR}/copyright.in" "${ZELTO_GENERATED_DIR}/copyright" @ONLY)
+install(FILES "${ZELTO_GENERATED_DIR}/copyright" DESTINATION ${ZELTO_DOC_DIR})
 
 # Man pages and the changelog are installed gzip-compressed (-n: no name or time stamp inside).
 # zelto-render's page is made from its own --help by help2man, so it cannot fall behind the options.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 find_program(HELP2MAN_PROGRAM help2man)
 
+# The changelog's newest entry names the version of the package it is in (1.0.0~deb13).
+file(READ "${ZELTO_PACKAGING_DIR}/changelog" changelog)
+string(REGEX REPLACE "^zelto \\([^)]*\\)" "zelto (${ZELTO_DEB_VERSION})" changelog "${changelog}")
+file(WRITE "${ZELTO_GENERATED_DIR}/changelog.in" "${changelog}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZELTO_PACKAGING_DIR}/changelog")
+
 set(compressed "${ZELTO_GENERATED_DIR}/zelto.1.gz" "${ZELTO_GENERATED_DIR}/changelog.gz")
 add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${ZELTO_GENERATED_DIR}"
-    COMMAND ${CMAKE_COMMAND} -E copy "${ZELTO_PACKAGING_DIR}/zelto.1" "${ZELTO_PACKAGING_DIR}/changelog"
-            "${ZELTO_GENERATED_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${ZELTO_PACKAGING_DIR}/zelto.1" "${ZELTO_GENERATED_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${ZELTO_GENERATED_DIR}/changelog.in" "${ZELTO_GENERATED_DIR}/changelog"
     COMMAND "${GZIP_PROGRAM}" -9nf "${ZELTO_GENERATED_DIR}/zelto.1" "${ZELTO_GENERATED_DIR}/changelog"
-    DEPENDS "${ZELTO_PACKAGING_DIR}/zelto.1" "${ZELTO_PACKAGING_DIR}/changelog"
+    DEPENDS "${ZELTO_PACKAGING_DIR}/zelto.1" "${ZELTO_GENERATED_DIR}/changelog.in"
     VERBATIM)
 install(FILES "${ZELTO_GENERATED_DIR}/zelto.1.gz" DESTINATION ${ZELTO_MAN1_DIR})
 install(FILES "${ZELTO_GENERATED_DIR}/changelog.gz" DESTINATION ${ZELTO_DOC_DIR})

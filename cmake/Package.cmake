@@ -10,7 +10,7 @@ endif()
 # The architecture that dpkg gives this build's binaries, e.g. amd64 or arm64.
 execute_process(COMMAND "${DPKG_PROGRAM}" --print-architecture
     OUTPUT_VARIABLE ZELTO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(ZELTO_DEB_FILE "zelto_${PROJECT_VERSION}_${ZELTO_DEB_ARCHITECTURE}.deb")
+set(ZELTO_DEB_FILE "zelto_${ZELTO_DEB_VERSION}_${ZELTO_DEB_ARCHITECTURE}.deb")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelto)
@@ -29,6 +29,7 @@ This package holds the LV2 and VST3 plug-ins, the standalone program zelto
 and zelto-render, which runs the equalizer over audio files from the
 command line.")
 
+set(CPACK_DEBIAN_PACKAGE_VERSION "${ZELTO_DEB_VERSION}")
 set(CPACK_DEBIAN_FILE_NAME "${ZELTO_DEB_FILE}")
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${ZELTO_DEB_ARCHITECTURE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

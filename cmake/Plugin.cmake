@@ -42,3 +42,10 @@ target_compile_definitions(Zelto PUBLIC
     JUCE_AU_WRAPPERS_SAVE_PROGRAM_STATES=0
     # The plug-in reads no audio files.
     JUCE_USE_FLAC=0)
+
+# Units and logarithmic scales for the LV2 description (cmake/Lv2Units.cmake), added after JUCE's
+# own step that writes the description.
+add_custom_command(TARGET Zelto_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DBUNDLE=$<TARGET_FILE_DIR:Zelto_LV2>" "-DURI=${ZELTO_LV2_URI}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake"
+    VERBATIM)

@@ -1,61 +1,72 @@
 #!/usr/bin/env bash
-# Installs what building and testing Zelto needs on Debian bookworm (run as root),
-# plus any packages named as arguments.
+# Installs the Debian packages that one purpose needs, and nothing when they are all there:
+#   scripts/install-deps.sh [build|run|test|package|install|asan|bench|screenshot|root ...] [package ...]
+# Purposes may be combined; any other argument is a package name to install as well (make bench
+# adds the peer plug-ins). With no argument at all, `test`. Works on Debian 12 (bookworm) and Debian 13
+# (trixie): every name below exists in both, or is chosen from what this system's apt offers.
+#
+# apt runs only when something is missing. As root it installs; otherwise it uses sudo when sudo
+# works without a password, and else says exactly which command to run and exits 1.
 set -euo pipefail
 
-packages=(
+build=(
     # toolchain
     build-essential cmake ninja-build pkg-config git ccache
-    # JUCE and the libraries Debian's JUCE builds against
+    # JUCE, and the libraries Debian's JUCE builds against
     juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
-    # tests: GoogleTest, a real X display for the editor, fonts, LV2 tools, and xdotool to
-    # measure and click the Standalone app's window
-    libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils xdotool
-    # the Debian package: its man page, its dependencies, Debian's checker, man to read the page
-    help2man dpkg-dev file lintian man-db
-    # sanitizer and fuzzing builds
-    clang libclang-rt-14-dev
 )
-# Extra packages named on the command line (make bench adds the peer plug-ins).
-packages+=("$@")
+# The Debian package: zelto-render's man page, the package's dependencies, Debian's checker,
+# and man to read the pages back.
+package=(help2man dpkg-dev file lintian man-db)
+# The test suite: GoogleTest, an X server of its own for the editor and the app, the fonts the
+# editor's pictures are drawn with, LV2 tools, xdotool to measure and click the app's window, and
+# Ardour's headless session runner (a DAW not built on JUCE).
+tests=(libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils xdotool ardour)
+# Sanitizer and fuzzing builds: clang and its runtime libraries, of the release's default version.
+sanitizers=(clang libclang-rt-dev)
+# The benchmark's peer EQs.
+peers=(x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins)
 
-# Installed where the distribution packages them; the tests that need them skip otherwise.
-optional=(
-    # a DAW not built on JUCE, for the host-level tests: Ardour's headless session runner (ardour7-lua)
-    ardour
-)
-
-is_installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
+[ $# -gt 0 ] || set -- test
+wanted=()
+for arg in "$@"; do
+    case "$arg" in
+        build | run) wanted+=("${build[@]}") ;;
+        install | package) wanted+=("${build[@]}" "${package[@]}") ;;
+        screenshot) wanted+=("${build[@]}" xvfb xauth fonts-dejavu-core) ;;
+        test) wanted+=("${build[@]}" "${package[@]}" "${tests[@]}") ;;
+        asan | tsan | fuzz) wanted+=("${build[@]}" "${tests[@]}" "${sanitizers[@]}") ;;
+        bench) wanted+=("${build[@]}" "${tests[@]}" "${peers[@]}") ;;
+        # What scripts/debian-root.sh needs on the machine that makes the roots.
+        root) wanted+=(mmdebstrap) ;;
+        -*) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+        *) wanted+=("$arg") ;;
+    esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
-    is_installed "$p" || missing+=("$p")
+for p in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        case " ${missing[*]} " in *" $p "*) ;; *) missing+=("$p") ;; esac
+    fi
 done
-missing_optional=()
-for p in "${optional[@]}"; do
-    is_installed "$p" || missing_optional+=("$p")
-done
+[ ${#missing[@]} -gt 0 ] || exit 0
 
-if [ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=900 update -qq
-    for p in "${missing_optional[@]}"; do
-        # sed reads all of apt-cache's output: a `grep -q` would stop early, and under pipefail
-        # apt-cache's broken pipe would then make a packaged package look missing.
-        candidate=$(apt-cache policy "$p" | sed -n 's/^ *Candidate: //p')
-        if [ -n "$candidate" ] && [ "$candidate" != "(none)" ]; then
-            missing+=("$p")
-        else
-            echo "$p is not packaged here: the tests that need it will be skipped"
-        fi
-    done
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        apt=(sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}")
+    else
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
 fi
 
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+export DEBIAN_FRONTEND=noninteractive
+echo "Installing: ${missing[*]}"
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,4 +1,5 @@
 #include "HostedBundle.h"
+#include "PluginProcessor.h"
 #include "Presets.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
 juce::StringArray descriptionFiles()
 {
     juce::StringArray files;
-    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl", "units.ttl" })
         files.add(bundleOf(Format::lv2).getChildFile(name).getFullPathName());
     return files;
 }
@@ -64,6 +65,10 @@ std::vector<KnownError> knownGeneratorErrors()
         { std::regex("Subject not in domain <" + core + "Port> \\| " + u + ":\\w+ \\| " + core +
                      "portProperty \\| " + core + "(toggled|enumeration)"),
           "a boolean parameter is described with lv2:portProperty, which belongs to ports" },
+        { std::regex("Subject not in domain <" + core + "Port> \\| " + u + ":\\w+Freq \\| " + core +
+                     "portProperty \\| " + escaped("http://lv2plug.in/ns/ext/port-props#logarithmic")),
+          "units.ttl marks the frequencies logarithmic with lv2:portProperty, which LV2 hosts read on "
+          "parameters as on ports, as for JUCE's own lv2:enumeration" },
         { std::regex("(Use of undefined property|Property <" + u + ":Program> has no label) \\| _ \\| " + u +
                      ":Program \\| \\d+"),
           "each preset's state stores its program number under a property that the bundle never describes" },
@@ -85,11 +90,16 @@ std::vector<std::string> errorsIn(const juce::String& output)
     return errors;
 }
 
-/** The bundle's manifest as N-Triples, read by sordi as a packager's tools read it. */
+/** A file of the bundle as N-Triples, read by sordi as a packager's tools read it. */
+juce::String triplesOf(const juce::String& name)
+{
+    const auto file = bundleOf(Format::lv2).getChildFile(name);
+    return run({ "sordi", file.getFullPathName(), juce::URL(file).toString(false) });
+}
+
 juce::String manifestTriples()
 {
-    const auto manifest = bundleOf(Format::lv2).getChildFile("manifest.ttl");
-    return run({ "sordi", manifest.getFullPathName(), juce::URL(manifest).toString(false) });
+    return triplesOf("manifest.ttl");
 }
 } // namespace
 
@@ -165,4 +175,48 @@ TEST(Lv2Description, ListsTheFiveProgramsAsPresets)
     }
     for (size_t i = 0; i < factory.size(); ++i)
         EXPECT_EQ(namesByProgram[static_cast<int>(i)], factory[i].name.toStdString()) << "program " << i;
+}
+
+// A host's generic controls and automation lanes show a parameter by its unit and scale: the
+// frequencies in Hz on a logarithmic scale, the gains in dB. The unit each parameter should have is
+// taken from the text the processor itself gives its values.
+TEST(Lv2Description, GivesFrequenciesInHertzOnALogarithmicScaleAndGainsInDecibels)
+{
+    const juce::String plugin(uri), core(lv2), units("http://lv2plug.in/ns/extensions/units#");
+    const auto logarithmic =
+        "<" + plugin + ":%s> <" + core + "portProperty> <http://lv2plug.in/ns/ext/port-props#logarithmic> .";
+    EXPECT_TRUE(manifestTriples().contains(
+        "<" + plugin + "> <http://www.w3.org/2000/01/rdf-schema#seeAlso> <" +
+        juce::URL(bundleOf(Format::lv2).getChildFile("units.ttl")).toString(false) + "> ."));
+    const auto described = triplesOf("units.ttl") + triplesOf("dsp.ttl");
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ZeltoProcessor processor;
+    int frequencies = 0, gains = 0;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter&>(*parameter).getParameterID();
+        const auto text = parameter->getText(parameter->getDefaultValue(), 64);
+        const auto unitOf = "<" + plugin + ":" + id + "> <" + units + "unit> <" + units;
+        const bool isLogarithmic = described.contains(logarithmic.replace("%s", id));
+        if (text.endsWith("Hz"))
+        {
+            ++frequencies;
+            EXPECT_TRUE(described.contains(unitOf + "hz> .")) << id;
+            EXPECT_TRUE(isLogarithmic) << id;
+        }
+        else if (text.endsWith("dB"))
+        {
+            ++gains;
+            EXPECT_TRUE(described.contains(unitOf + "db> .")) << id;
+            EXPECT_FALSE(isLogarithmic) << id;
+        }
+        else
+        {
+            EXPECT_FALSE(described.contains(unitOf)) << id << " has no unit";
+            EXPECT_FALSE(isLogarithmic) << id;
+        }
+    }
+    EXPECT_EQ(frequencies, 5);
+    EXPECT_EQ(gains, 3);
 }

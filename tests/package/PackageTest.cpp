@@ -120,11 +120,13 @@ std::map<juce::String, juce::String> owningPackages(const juce::StringArray& lib
     for (const auto& path : libraryFiles)
         search.add("*/" + lastTwoParts(path));
 
-    // "libc6:amd64: /lib/x86_64-linux-gnu/libm.so.6"
+    // "libc6:amd64: /lib/x86_64-linux-gnu/libm.so.6"; Debian 13 also lists the diversions of a
+    // file first ("diversion by libc6 from: /lib64/ld-linux-x86-64.so.2"), which name no owner.
     std::map<juce::String, juce::String> ownerByParts;
     for (const auto& line : juce::StringArray::fromLines(run(search).output))
-        ownerByParts[lastTwoParts(line.fromLastOccurrenceOf(": ", false, false).trim())] =
-            line.upToFirstOccurrenceOf(":", false, false);
+        if (!line.startsWith("diversion by "))
+            ownerByParts[lastTwoParts(line.fromLastOccurrenceOf(": ", false, false).trim())] =
+                line.upToFirstOccurrenceOf(":", false, false);
 
     std::map<juce::String, juce::String> owners;
     for (const auto& path : libraryFiles)
@@ -203,15 +205,30 @@ TEST(Package, HoldsTheBundlesProgramsAndPagesAndNothingElse)
         << "missing the VST3 bundle's library";
 }
 
+/** A field of /etc/os-release, e.g. VERSION_ID "13". */
+juce::String osReleaseField(const juce::String& name)
+{
+    for (const auto& line : juce::StringArray::fromLines(juce::File("/etc/os-release").loadFileAsString()))
+        if (line.startsWith(name + "="))
+            return line.fromFirstOccurrenceOf("=", false, false).unquoted();
+    return {};
+}
+
 TEST(Package, NamesItsVersionArchitectureAndEveryLibraryItsBinariesNeed)
 {
     UnpackedPackage unpacked;
     auto fields = controlFields();
+    ASSERT_EQ(osReleaseField("ID"), "debian");
+    // The release the package was built on, as Debian writes it for the same version on two
+    // releases: 1.0.0~deb12 on bookworm, 1.0.0~deb13 on trixie.
+    const auto version = juce::String(ZELTO_VERSION) + "~deb" + osReleaseField("VERSION_ID");
     EXPECT_EQ(fields["Package"], "zelto");
-    EXPECT_EQ(fields["Version"], ZELTO_VERSION);
+    EXPECT_EQ(fields["Version"], version);
+    EXPECT_TRUE(
+        juce::String(ZELTO_DEB).endsWith("/zelto_" + version + "_" + fields["Architecture"] + ".deb"));
     EXPECT_EQ(fields["Architecture"], run({ "dpkg", "--print-architecture" }).output.trim());
     EXPECT_EQ(firstLineOfGzip(unpacked / "usr/share/doc/zelto/changelog.gz"),
-              juce::String("zelto (") + ZELTO_VERSION + ") unstable; urgency=medium")
+              "zelto (" + version + ") unstable; urgency=medium")
         << "the changelog's newest entry is for this version";
 
     const auto depends = packagesNamedIn(fields["Depends"]);
@@ -246,6 +263,31 @@ TEST(Package, NamesItsVersionArchitectureAndEveryLibraryItsBinariesNeed)
     // the fonts the editor draws with (DejaVu, or Liberation in their place).
     for (const auto* wanted : { "libx11-6", "libxext6", "fontconfig-config", "fonts-dejavu-core" })
         EXPECT_TRUE(depends.contains(wanted)) << wanted << " not in Depends: " << fields["Depends"];
+}
+
+// JUCE's open-source licence is the GPL v3 up to JUCE 7 and the AGPL v3 from JUCE 8, and it covers
+// the plug-ins and programs as a whole; the copyright file must name the one of this build, with
+// its text where Debian's common licences do not hold it.
+TEST(Package, CopyrightNamesTheLicenceOfTheJuceItWasBuiltWith)
+{
+    UnpackedPackage unpacked;
+    const auto copyright = (unpacked / "usr/share/doc/zelto/copyright").loadFileAsString();
+    const bool affero = JUCE_MAJOR_VERSION >= 8;
+    const juce::String version = juce::String(JUCE_MAJOR_VERSION) + "." + juce::String(JUCE_MINOR_VERSION) +
+                                 "." + juce::String(JUCE_BUILDNUMBER);
+
+    EXPECT_TRUE(copyright.contains("built with JUCE " + version)) << copyright.substring(0, 600);
+    EXPECT_TRUE(copyright.contains(
+        "Files: JUCE/modules/*\nCopyright: " + juce::String(affero ? "2015-2025" : "2022") +
+        ", Raw Material Software Limited\nLicense: " + (affero ? "AGPL-3" : "GPL-3")));
+    EXPECT_EQ(copyright.contains("\nLicense: AGPL-3\n"), affero);
+    if (affero)
+    {
+        EXPECT_TRUE(copyright.contains("GNU AFFERO GENERAL PUBLIC LICENSE") ||
+                    copyright.contains("https://www.gnu.org/licenses/agpl-3.0.txt"));
+    }
+    EXPECT_FALSE(copyright.contains("@ZELTO_") || copyright.contains("@JUCE_"))
+        << "a placeholder was left unfilled";
 }
 
 TEST(Package, Lv2lsFindsThePluginInTheUnpackedLv2Folder)

@@ -80,7 +80,7 @@ std::optional<Installation> Installation::find()
         if (!runner.empty())
         {
             const std::string version(name, std::string(name).find('-'));
-            return Installation{ runner, fs::path("/usr/lib") / version };
+            return Installation{ runner, fs::path("/usr/lib") / version, std::stoi(version.substr(6)) };
         }
     }
     return std::nullopt;
@@ -156,20 +156,42 @@ ChildRun SessionSteps::runClosing()
     return runWithRetries("close", {}, Ending::afterClosing, {});
 }
 
-ChildRun SessionSteps::runOnce(const std::string& step, const std::vector<std::string>& options,
-                               Ending ending) const
+ChildRun SessionSteps::runOnce(const std::string& step, const fs::path& folder,
+                               const std::vector<std::string>& options, Ending ending) const
 {
     // "--" keeps Ardour from reading the script's arguments as options of its own.
     std::vector<std::string> arguments{ ardour.luaRunner,
                                         "--",
                                         script.string(),
                                         step,
-                                        sessionFolder.string(),
+                                        folder.string(),
                                         sessionName,
                                         "export=" + std::to_string(exportSeconds) };
     arguments.insert(arguments.end(), options.begin(), options.end());
     return runChild(arguments, home.environment(), ending == Ending::afterExport ? "step done" : "",
                     stepTimeout);
+}
+
+std::string SessionSteps::controlWithoutZelto(const std::string& step, const fs::path& before,
+                                              const std::vector<std::string>& options, Ending ending) const
+{
+    if (!fs::exists(before))
+        return "the step has no Zelto to take out";
+    const auto folder = fs::path(sessionFolder.string() + ".control");
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::copy(before, folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    auto controlOptions = options;
+    controlOptions.push_back("zelto=none");
+    const auto run = runOnce(step, folder, controlOptions, ending);
+    const bool done =
+        ending == Ending::afterExport ? run.stopped : run.exitedCleanly() && run.printed("session closed");
+    fs::remove_all(folder, error);
+    if (done)
+        return "the same step without Zelto in the chain ran to its end";
+    const auto crash = ardourCrash(run);
+    return crash.empty() ? "the same step without Zelto in the chain failed:\n" + run.transcript()
+                         : "the same step without Zelto in the chain crashed too (" + crash + ")";
 }
 
 std::string SessionSteps::ardourCrash(const ChildRun& run) const
@@ -229,7 +251,7 @@ ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector
 
     for (int attempt = 1;; ++attempt)
     {
-        auto run = runOnce(step, options, ending);
+        auto run = runOnce(step, sessionFolder, options, ending);
         const bool done = ending == Ending::afterExport
                               ? run.stopped
                               : run.exitedCleanly() && run.printed("session closed");
@@ -241,8 +263,9 @@ ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector
         std::cout << "[ ARDOUR   ] " << step << ": "
                   << (crash.empty() ? "Ardour's export holds " + stray
                                     : "Ardour crashed (" + crash + "), with no frame in Zelto")
-                  << ": a known fault of Ardour 7.3's headless runner; running the step again (attempt "
-                  << attempt + 1 << " of " << attempts << ")" << std::endl;
+                  << "; control: " << controlWithoutZelto(step, before, options, ending)
+                  << "; running the step again (attempt " << attempt + 1 << " of " << attempts << ")"
+                  << std::endl;
         fs::remove_all(sessionFolder, error);
         if (sessionExisted)
             fs::copy(before, sessionFolder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);

@@ -9,12 +9,14 @@
 
 namespace ardour
 {
-/** Ardour's headless Lua session runner as Debian installs it: ardour7-lua on the PATH, its
-    libraries and the VST3 scanner in /usr/lib/ardour7. */
+/** Ardour's headless Lua session runner as Debian installs it: ardour7-lua (Debian 12) or
+    ardour8-lua (Debian 13) on the PATH, its libraries and the VST3 scanner in /usr/lib/ardour7 or
+    /usr/lib/ardour8. */
 struct Installation
 {
     std::string luaRunner;
     std::filesystem::path libraryFolder;
+    int majorVersion = 0; // 7 or 8
 
     static std::optional<Installation> find();
 };
@@ -49,11 +51,15 @@ private:
     without Zelto, and glibc then aborts it, or it crashes, somewhere later: during the export,
     while freeing the export job, saving, closing the session or at exit. Steps that export are
     therefore stopped as soon as they report their results complete, before Ardour tears anything
-    down; Zelto's own teardown is proven by the close step, which exports nothing. A step is run
-    again, at most twice and saying so, only when the process died of such a crash and the crashing
-    thread's stack (CrashReport.cpp) runs through none of Zelto's binaries, or when its export holds
-    stray values that the damaged heap wrote into Ardour's export buffer (seen: the same value, or
-    the text "Star", once every 2048 samples in one channel). */
+    down; Zelto's own teardown is proven by the close step, which exports nothing.
+
+    A step is run again, at most twice and saying so, only when the process died of such a crash and
+    the crashing thread's stack (CrashReport.cpp) runs through none of Zelto's binaries, or when its
+    export holds stray values that the damaged heap wrote into Ardour's export buffer (seen: the same
+    value, or the text "Star", once every 2048 samples in one channel). Before it is run again, the
+    same step runs once as a control on a copy of the session with Zelto taken out of the chain, and
+    the output says whether the control crashed too: a crash that comes only with Zelto in the chain,
+    run after run, is the sign of a fault of ours that no stack shows. */
 class SessionSteps
 {
 public:
@@ -77,7 +83,13 @@ private:
         afterClosing
     };
 
-    ChildRun runOnce(const std::string& step, const std::vector<std::string>& options, Ending ending) const;
+    ChildRun runOnce(const std::string& step, const std::filesystem::path& folder,
+                     const std::vector<std::string>& options, Ending ending) const;
+
+    /** The step on a copy of the session as it was before the step, with Zelto out of the chain;
+        says whether Ardour crashed there too. */
+    std::string controlWithoutZelto(const std::string& step, const std::filesystem::path& before,
+                                    const std::vector<std::string>& options, Ending ending) const;
     ChildRun runWithRetries(const std::string& step, const std::vector<std::string>& options, Ending ending,
                             const std::string& label);
 

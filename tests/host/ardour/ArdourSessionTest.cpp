@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 
@@ -150,6 +151,27 @@ std::vector<std::pair<std::string, float>> parametersShown(const ardour::ChildRu
     }
     return shown;
 }
+/** What Ardour shows of one LV2 property: "property <label>|<value>|<lowest>|<highest>|<logarithmic>". */
+struct PropertyShown
+{
+    float value = 0, lowest = 0, highest = 0;
+    bool logarithmic = false;
+};
+
+std::map<std::string, PropertyShown> propertiesShown(const ardour::ChildRun& run)
+{
+    std::map<std::string, PropertyShown> shown;
+    for (const auto& line : run.lines)
+    {
+        if (line.rfind("property ", 0) != 0)
+            continue;
+        const auto fields = juce::StringArray::fromTokens(line.substr(9), "|", "");
+        if (fields.size() == 5)
+            shown[fields[0].toStdString()] = { fields[1].getFloatValue(), fields[2].getFloatValue(),
+                                               fields[3].getFloatValue(), fields[4] == "true" };
+    }
+    return shown;
+}
 } // namespace
 
 class ArdourSession : public ::testing::TestWithParam<Format>
@@ -165,9 +187,13 @@ protected:
     void SetUp() override
     {
         const auto installation = ardour::Installation::find();
+        // In CI, which installs everything (scripts/install-deps.sh test), a missing Ardour is a fault.
+        const char* ci = std::getenv("CI");
+        if (!installation && ci != nullptr && std::string(ci) == "true")
+            FAIL() << "Ardour's headless session runner (ardour7-lua or ardour8-lua) is not installed";
         if (!installation)
-            GTEST_SKIP() << "Ardour's headless session runner (ardour7-lua) is not installed; "
-                            "scripts/install-deps.sh installs it where the distribution packages Ardour";
+            GTEST_SKIP() << "Ardour's headless session runner (ardour7-lua or ardour8-lua) is not "
+                            "installed; scripts/install-deps.sh test installs it";
         ardourInstallation = *installation;
 
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -238,6 +264,36 @@ protected:
         return audio ? std::move(*audio) : ExportedAudio{};
     }
 
+    /** Ardour's generic controls and automation lanes for the LV2 parameters have the ranges and
+        scales of the bundle's description: the frequencies logarithmic, the gains linear. Which
+        parameters are frequencies and gains comes from the text the processor gives their values.
+        (Ardour reads the units too, but its Lua does not show them; Lv2DescriptionTest checks them
+        in the description.) */
+    void expectArdourShowsTheScales(const ardour::ChildRun& reopened)
+    {
+        const auto shown = propertiesShown(reopened);
+        ZeltoProcessor processor;
+        int checked = 0;
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto name = parameter->getName(64).toStdString();
+            const auto text = parameter->getText(parameter->getDefaultValue(), 64);
+            const bool frequency = text.endsWith("Hz");
+            if (!frequency && !text.endsWith("dB"))
+                continue;
+            const auto found = shown.find(name);
+            ASSERT_NE(found, shown.end()) << "Ardour shows no LV2 parameter " << name << ":\n"
+                                          << reopened.transcript();
+            ++checked;
+            const auto range = dynamic_cast<juce::RangedAudioParameter&>(*parameter).getNormalisableRange();
+            // Ardour 7 reads only the label, range and unit of an LV2 parameter, not its scale.
+            EXPECT_EQ(found->second.logarithmic, frequency && ardourInstallation.majorVersion >= 8) << name;
+            EXPECT_FLOAT_EQ(found->second.lowest, range.start) << name;
+            EXPECT_FLOAT_EQ(found->second.highest, range.end) << name;
+        }
+        EXPECT_EQ(checked, 8);
+    }
+
     /** After reopening, Ardour reads the VST3 parameters back from the restored plug-in. */
     void expectArdourShows(const ardour::ChildRun& reopened, const Setting& setting)
     {
@@ -279,6 +335,8 @@ TEST_P(ArdourSession, SettingsSurviveSavingAndReopening)
     }
     if (format == Format::vst3)
         expectArdourShows(reopened, setting);
+    else
+        expectArdourShowsTheScales(reopened);
 
     const auto closed = steps->runClosing();
     EXPECT_TRUE(closed.exitedCleanly() && closed.printed("session closed"))

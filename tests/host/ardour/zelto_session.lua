@@ -1,7 +1,7 @@
--- One step of a session's life in Ardour, run headless by ardour7-lua; the test runs each step in a
--- fresh process, as a user would open Ardour again:
+-- One step of a session's life in Ardour, run headless by ardour7-lua or ardour8-lua; the test runs
+-- each step in a fresh process, as a user would open Ardour again:
 --
---   ardour7-lua -- zelto_session.lua <step> <session folder> <session name> [key=value ...]
+--   ardour8-lua -- zelto_session.lua <step> <session folder> <session name> [key=value ...]
 --
 --   tone    new 48 kHz session, one stereo track "Tone" playing a region of a steady sine that
 --           Ardour's own SinGen renders (frequency=, gain=, seconds=); exports "input"
@@ -10,9 +10,11 @@
 --           an LV2 parameter), saves the session, exports "first"
 --   reopen  opens the saved session, shows Zelto's parameters as Ardour sees them, exports "second"
 --   close   opens the saved session, runs it briefly and closes it
+--   zelto=none runs insert, reopen or close as a control: without adding Zelto, or with it taken out
 --
 -- Exports cover [0, export=) seconds of the master bus into <session folder>/export-out/<name>.wav.
 -- The test reads the lines below as they come: "latency <samples>", "param <index> <label> <value>",
+-- "property <label>|<value>|<lowest>|<highest>|<logarithmic>",
 -- "exporting <name>", "step done", "closing session", "session closed"; a Lua error ends the step
 -- without "step done".
 
@@ -68,10 +70,35 @@ local function zeltoOn(track)
     error("Zelto is not on the track", 0)
 end
 
--- The latency Ardour compensates for, and the VST3 parameters in Ardour's order, normalised 0..1.
+-- Ardour shows an LV2 plug-in's patch parameters as property controls, in the parameter's own units.
+-- Lua has no name for their automation type; it follows PluginAutomation in Ardour's enum.
+local pluginPropertyAutomation = ARDOUR.AutomationType.PluginAutomation + 1
+
+local function propertyControls(proc)
+    local controls = {}
+    local automatable = proc:to_automatable()
+    for parameter in automatable:all_automatable_params():iter() do
+        local control = automatable:automation_control(parameter, false)
+        if not control:isnil() and parameter:type() == pluginPropertyAutomation then
+            controls[#controls + 1] = control
+        end
+    end
+    return controls
+end
+
+-- The latency Ardour compensates for; the VST3 parameters in Ardour's order, normalised 0..1; the
+-- LV2 properties as Ardour's generic controls and automation lanes have them: value, range and
+-- whether the scale is logarithmic (Ardour's Lua shows neither a control's unit nor its scale).
 local function showParameters(proc)
     print(string.format("latency %d", proc:signal_latency()))
     local plugin = proc:to_insert():plugin(0)
+    if proc:to_insert():type() == ARDOUR.PluginType.LV2 then
+        for _, control in ipairs(propertyControls(proc)) do
+            local desc = control:desc()
+            print(string.format("property %s|%.7g|%.7g|%.7g|%s", desc.label, control:get_value(),
+                desc.lower, desc.upper, tostring(desc.logarithmic)))
+        end
+    end
     if proc:to_insert():type() ~= ARDOUR.PluginType.VST3 then return end
     for i = 0, plugin:parameter_count() - 1 do
         local control = plugin:nth_parameter(i, true)
@@ -94,16 +121,9 @@ local function setParameter(proc, label, value)
     error("no parameter " .. label, 0)
 end
 
--- Ardour shows an LV2 plug-in's patch parameters as property controls, in the parameter's own units.
--- Lua has no name for their automation type; it follows PluginAutomation in Ardour's enum.
-local pluginPropertyAutomation = ARDOUR.AutomationType.PluginAutomation + 1
-
 local function setProperty(proc, label, value)
-    local automatable = proc:to_automatable()
-    for parameter in automatable:all_automatable_params():iter() do
-        local control = automatable:automation_control(parameter, false)
-        if not control:isnil() and parameter:type() == pluginPropertyAutomation
-            and control:desc().label == label then
+    for _, control in ipairs(propertyControls(proc)) do
+        if control:desc().label == label then
             control:set_value(value, PBD.GroupControlDisposition.NoGroup)
             return
         end
@@ -158,8 +178,20 @@ function steps.tone()
     export("input")
 end
 
+-- zelto=none: the step as a control, with Zelto out of the chain (for a step that crashed).
+local withZelto = options.zelto ~= "none"
+
+local function takeZeltoOut()
+    toneTrack():remove_processor(zeltoOn(toneTrack()), nil, true)
+end
+
 function steps.insert()
     open()
+    if not withZelto then
+        save()
+        export("first")
+        return
+    end
     local info = zeltoInfo(options.format)
     print("plug-in " .. info.unique_id .. " " .. info.path)
     local proc = ARDOUR.LuaAPI.new_plugin(Session, info.unique_id, info.type, "")
@@ -186,13 +218,13 @@ end
 
 function steps.reopen()
     open()
-    showParameters(zeltoOn(toneTrack()))
+    if withZelto then showParameters(zeltoOn(toneTrack())) else takeZeltoOut() end
     export("second")
 end
 
 function steps.close()
     open()
-    showParameters(zeltoOn(toneTrack()))
+    if withZelto then showParameters(zeltoOn(toneTrack())) else takeZeltoOut() end
     letItRun()
 end
 
