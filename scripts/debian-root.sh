@@ -43,8 +43,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh" root
 
 mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9 # one run at a time: the roots and caches are shared
+# One run at a time in a release's working root and compiler cache; a fresh root is a copy of its
+# own, and waits only while the bare root is being made.
+exec 9>"$cache/.lock-$release"
+flock 9
 
 bare="$cache/$release.tar"
 if [ ! -s "$bare" ]; then
@@ -54,6 +56,7 @@ if [ ! -s "$bare" ]; then
 fi
 
 if $fresh; then
+    flock -u 9
     root=$(mktemp -d "$cache/fresh-$release.XXXXXX")
 else
     root="$cache/$release"
