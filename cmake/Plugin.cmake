@@ -43,9 +43,11 @@ target_compile_definitions(Zelto PUBLIC
     # The plug-in reads no audio files.
     JUCE_USE_FLAC=0)
 
-# Units and logarithmic scales for the LV2 description (cmake/Lv2Units.cmake), added after JUCE's
-# own step that writes the description.
+# Units for the LV2 description (cmake/Lv2Units.cmake), added after JUCE's own step that writes
+# the description; both run whenever the LV2 library is linked, and a change of the script links
+# it again.
 add_custom_command(TARGET Zelto_LV2 POST_BUILD
     COMMAND ${CMAKE_COMMAND} "-DBUNDLE=$<TARGET_FILE_DIR:Zelto_LV2>" "-DURI=${ZELTO_LV2_URI}"
             -P "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake"
     VERBATIM)
+set_property(TARGET Zelto_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake")

@@ -65,10 +65,6 @@ std::vector<KnownError> knownGeneratorErrors()
         { std::regex("Subject not in domain <" + core + "Port> \\| " + u + ":\\w+ \\| " + core +
                      "portProperty \\| " + core + "(toggled|enumeration)"),
           "a boolean parameter is described with lv2:portProperty, which belongs to ports" },
-        { std::regex("Subject not in domain <" + core + "Port> \\| " + u + ":\\w+Freq \\| " + core +
-                     "portProperty \\| " + escaped("http://lv2plug.in/ns/ext/port-props#logarithmic")),
-          "units.ttl marks the frequencies logarithmic with lv2:portProperty, which LV2 hosts read on "
-          "parameters as on ports, as for JUCE's own lv2:enumeration" },
         { std::regex("(Use of undefined property|Property <" + u + ":Program> has no label) \\| _ \\| " + u +
                      ":Program \\| \\d+"),
           "each preset's state stores its program number under a property that the bundle never describes" },
@@ -177,14 +173,11 @@ TEST(Lv2Description, ListsTheFiveProgramsAsPresets)
         EXPECT_EQ(namesByProgram[static_cast<int>(i)], factory[i].name.toStdString()) << "program " << i;
 }
 
-// A host's generic controls and automation lanes show a parameter by its unit and scale: the
-// frequencies in Hz on a logarithmic scale, the gains in dB. The unit each parameter should have is
-// taken from the text the processor itself gives its values.
-TEST(Lv2Description, GivesFrequenciesInHertzOnALogarithmicScaleAndGainsInDecibels)
+// A host shows a parameter's value by its unit: the frequencies in Hz, the gains in dB. The unit
+// each parameter should have is taken from the text the processor itself gives its values.
+TEST(Lv2Description, GivesFrequenciesInHertzAndGainsInDecibels)
 {
-    const juce::String plugin(uri), core(lv2), units("http://lv2plug.in/ns/extensions/units#");
-    const auto logarithmic =
-        "<" + plugin + ":%s> <" + core + "portProperty> <http://lv2plug.in/ns/ext/port-props#logarithmic> .";
+    const juce::String plugin(uri), units("http://lv2plug.in/ns/extensions/units#");
     EXPECT_TRUE(manifestTriples().contains(
         "<" + plugin + "> <http://www.w3.org/2000/01/rdf-schema#seeAlso> <" +
         juce::URL(bundleOf(Format::lv2).getChildFile("units.ttl")).toString(false) + "> ."));
@@ -197,24 +190,20 @@ TEST(Lv2Description, GivesFrequenciesInHertzOnALogarithmicScaleAndGainsInDecibel
     {
         const auto id = dynamic_cast<juce::RangedAudioParameter&>(*parameter).getParameterID();
         const auto text = parameter->getText(parameter->getDefaultValue(), 64);
-        const auto unitOf = "<" + plugin + ":" + id + "> <" + units + "unit> <" + units;
-        const bool isLogarithmic = described.contains(logarithmic.replace("%s", id));
+        const auto unitOf = "<" + plugin + ":" + id + "> <" + units + "unit> ";
         if (text.endsWith("Hz"))
         {
             ++frequencies;
-            EXPECT_TRUE(described.contains(unitOf + "hz> .")) << id;
-            EXPECT_TRUE(isLogarithmic) << id;
+            EXPECT_TRUE(described.contains(unitOf + "<" + units + "hz> .")) << id;
         }
         else if (text.endsWith("dB"))
         {
             ++gains;
-            EXPECT_TRUE(described.contains(unitOf + "db> .")) << id;
-            EXPECT_FALSE(isLogarithmic) << id;
+            EXPECT_TRUE(described.contains(unitOf + "<" + units + "db> .")) << id;
         }
         else
         {
             EXPECT_FALSE(described.contains(unitOf)) << id << " has no unit";
-            EXPECT_FALSE(isLogarithmic) << id;
         }
     }
     EXPECT_EQ(frequencies, 5);

@@ -80,7 +80,7 @@ std::optional<Installation> Installation::find()
         if (!runner.empty())
         {
             const std::string version(name, std::string(name).find('-'));
-            return Installation{ runner, fs::path("/usr/lib") / version, std::stoi(version.substr(6)) };
+            return Installation{ runner, fs::path("/usr/lib") / version };
         }
     }
     return std::nullopt;
@@ -207,6 +207,8 @@ std::string SessionSteps::ardourCrash(const ChildRun& run) const
     std::string ending;
     if (run.signal == SIGSEGV)
         ending = "segmentation fault";
+    else if (run.signal == SIGBUS)
+        ending = "bus error";
     else if (run.signal == SIGABRT)
         for (const auto& line : run.lines)
             if (isHeapDamageMessage(line))

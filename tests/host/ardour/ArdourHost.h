@@ -16,7 +16,6 @@ struct Installation
 {
     std::string luaRunner;
     std::filesystem::path libraryFolder;
-    int majorVersion = 0; // 7 or 8
 
     static std::optional<Installation> find();
 };
