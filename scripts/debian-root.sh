@@ -87,6 +87,9 @@ bind() {
     mounted+=("$target")
 }
 bind /dev --rbind /dev
+# On a machine whose mounts are shared (systemd's default), unmounting the root's /dev must not
+# unmount the machine's own /dev/pts and /dev/shm with it.
+mount --make-rslave "$root/dev"
 bind /proc -t proc proc
 bind /sys -t sysfs sysfs
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
