@@ -151,10 +151,12 @@ std::vector<std::pair<std::string, float>> parametersShown(const ardour::ChildRu
     }
     return shown;
 }
-/** What Ardour shows of one LV2 property: "property <label>|<value>|<lowest>|<highest>|<logarithmic>". */
+
+/** The range and scale of one LV2 property's control in Ardour, from the step's
+    "property <label>|<value>|<lowest>|<highest>|<logarithmic>" lines. */
 struct PropertyShown
 {
-    float value = 0, lowest = 0, highest = 0;
+    float lowest = 0, highest = 0;
     bool logarithmic = false;
 };
 
@@ -167,8 +169,8 @@ std::map<std::string, PropertyShown> propertiesShown(const ardour::ChildRun& run
             continue;
         const auto fields = juce::StringArray::fromTokens(line.substr(9), "|", "");
         if (fields.size() == 5)
-            shown[fields[0].toStdString()] = { fields[1].getFloatValue(), fields[2].getFloatValue(),
-                                               fields[3].getFloatValue(), fields[4] == "true" };
+            shown[fields[0].toStdString()] = { fields[2].getFloatValue(), fields[3].getFloatValue(),
+                                               fields[4] == "true" };
     }
     return shown;
 }

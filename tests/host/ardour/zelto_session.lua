@@ -88,7 +88,7 @@ end
 
 -- The latency Ardour compensates for; the VST3 parameters in Ardour's order, normalised 0..1; the
 -- LV2 properties as Ardour's generic controls and automation lanes have them: value, range and
--- whether the scale is logarithmic (Ardour's Lua shows neither a control's unit nor its scale).
+-- whether the scale is logarithmic (Ardour's Lua does not show a control's unit).
 local function showParameters(proc)
     print(string.format("latency %d", proc:signal_latency()))
     local plugin = proc:to_insert():plugin(0)
