@@ -1,4 +1,4 @@
-# Two commands on a fresh Debian bookworm machine (as root); ./make.sh first installs make itself:
+# Two commands on a fresh Debian 12 or 13 machine (as root); ./make.sh first installs make itself:
 #   ./make.sh run    install what is needed, build, install the VST3 and LV2 bundles, start the app
 #   ./make.sh test   install what is needed, build everything and run the whole test suite
 #   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
@@ -23,7 +23,7 @@ endif
 # The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
 XVFB_SCREEN  = 1920x1200x24
 
-.PHONY: run install-user install uninstall package test bench screenshot test-asan test-tsan fuzz test-in-root
+.PHONY: run install-user install uninstall package test bench screenshot test-asan test-tsan fuzz
 
 # Each target first installs the Debian packages its purpose needs; apt runs only when one is missing.
 DEPS = ./scripts/install-deps.sh

@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh [build|run|test|package|install|asan|bench|screenshot|root ...] [package ...]
 # Purposes may be combined; any other argument is a package name to install as well (make bench
 # adds the peer plug-ins). With no argument at all, `test`. Works on Debian 12 (bookworm) and Debian 13
-# (trixie): every name below exists in both, or is chosen from what this system's apt offers.
+# (trixie): every name below exists in both; where a library's name differs between the releases
+# (the clang runtime, the t64 libraries), a package that depends on the release's own is named.
 #
 # apt runs only when something is missing. As root it installs; otherwise it uses sudo when sudo
 # works without a password, and else says exactly which command to run and exits 1.
@@ -20,10 +21,12 @@ build=(
 # The Debian package: zelto-render's man page, the package's dependencies, Debian's checker,
 # and man to read the pages back.
 package=(help2man dpkg-dev file lintian man-db)
-# The test suite: GoogleTest, an X server of its own for the editor and the app, the fonts the
-# editor's pictures are drawn with, LV2 tools, xdotool to measure and click the app's window, and
-# Ardour's headless session runner (a DAW not built on JUCE).
-tests=(libgtest-dev xvfb xauth fonts-dejavu-core lv2-dev sordi lilv-utils xdotool ardour)
+# The test suite: GoogleTest, an X server of its own for the editor, and the fonts the editor's
+# pictures are drawn with.
+tests=(libgtest-dev xvfb xauth fonts-dejavu-core)
+# The tests of the built plug-ins and app: LV2 tools, xdotool to measure and click the app's window,
+# and Ardour's headless session runner (a DAW not built on JUCE).
+hosts=(lv2-dev sordi lilv-utils xdotool ardour)
 # Sanitizer and fuzzing builds: clang and its runtime libraries, of the release's default version.
 sanitizers=(clang libclang-rt-dev)
 # The benchmark's peer EQs.
@@ -36,9 +39,9 @@ for arg in "$@"; do
         build | run) wanted+=("${build[@]}") ;;
         install | package) wanted+=("${build[@]}" "${package[@]}") ;;
         screenshot) wanted+=("${build[@]}" xvfb xauth fonts-dejavu-core) ;;
-        test) wanted+=("${build[@]}" "${package[@]}" "${tests[@]}") ;;
+        test) wanted+=("${build[@]}" "${package[@]}" "${tests[@]}" "${hosts[@]}") ;;
         asan | tsan | fuzz) wanted+=("${build[@]}" "${tests[@]}" "${sanitizers[@]}") ;;
-        bench) wanted+=("${build[@]}" "${tests[@]}" "${peers[@]}") ;;
+        bench) wanted+=("${build[@]}" "${tests[@]}" "${hosts[@]}" "${peers[@]}") ;;
         # What scripts/debian-root.sh needs on the machine that makes the roots.
         root) wanted+=(mmdebstrap) ;;
         -*) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
