@@ -130,16 +130,19 @@ void ParametricEQ::setParameters(const EqSettings& s) noexcept
     if (s == appliedSettings && same(sampleRate, appliedAtRate))
         return;
 
-    const auto refresh = [this](Stage& stage, CoefficientInputs inputs, auto make)
+    std::size_t index = 0;
+    const auto refresh = [this, &index](Stage& stage, detail::CoefficientInputs inputs, auto make)
     {
+        auto& recorded = madeFrom[index++];
         inputs.sampleRate = sampleRate;
-        if (inputs == stage.madeFrom)
+        if (inputs == recorded)
             return;
         make(stage);
-        stage.madeFrom = inputs;
+        recorded = inputs;
         ++coefficientsVersion;
     };
 
+    // In series order, as madeFrom is.
     refresh(hp, { s.hpFreq }, [&](Stage& stage) { makeHighPass(stage, s.hpFreq, sampleRate); });
     refresh(ls, { s.lsFreq, s.lsGain },
             [&](Stage& stage) { makeLowShelf(stage, s.lsFreq, s.lsGain, sampleRate); });

@@ -69,70 +69,67 @@ struct EqSettings
     bool operator!=(const EqSettings& other) const noexcept { return !(*this == other); }
 };
 
+enum class FilterKernel;
+struct ParametricEQ;
+bool processWithKernel(ParametricEQ&, FilterKernel, float* const*, std::size_t, std::size_t) noexcept;
+
+namespace detail
+{
+/** What a stage's coefficients were computed from. Compared exactly: a NaN never matches,
+    so a stage set from a NaN is computed again each time, as it would be without the record. */
+struct CoefficientInputs
+{
+    float frequency = 0.0f, gain = 0.0f, q = 0.0f;
+    double sampleRate = 0.0; // 0: never computed
+
+    bool operator==(const CoefficientInputs& other) const noexcept
+    {
+        return same(frequency, other.frequency) && same(gain, other.gain) && same(q, other.q) &&
+               same(sampleRate, other.sampleRate);
+    }
+};
+
+/** The enabled stages side by side, as the vector kernels load them: lane j * channels + c
+    holds the j-th enabled stage of channel c, and lanes past the last are zero. The kernels
+    lay out the coefficients again only when what they were laid out from has changed: doing
+    it every block cost a 16-frame block about a tenth of its time. The states are the
+    sections' own, copied in before a block and back after it. */
+struct StageLanes
+{
+    static constexpr std::size_t count = 16; // 5 stages x 2 channels, in whole AVX-512 registers
+
+    alignas(64) double b0[count]{}, b1[count]{}, b2[count]{}, a1[count]{}, a2[count]{};
+    alignas(64) double z1[count]{}, z2[count]{};
+
+    // What the coefficients were laid out from; channels 0 means never.
+    std::uint64_t coefficientsVersion = 0;
+    unsigned enabledStages = 0;
+    std::size_t channels = 0;
+};
+} // namespace detail
+
 /** Five cookbook stages in series (high-pass, low shelf, bell, high shelf, low-pass)
     for up to two channels. Plain data: no heap, no locks, no virtual calls. */
 struct ParametricEQ
 {
     static constexpr std::size_t maxChannels = 2;
     static constexpr std::size_t numStages = 5;
-
-    /** What a stage's coefficients were computed from. Compared exactly: a NaN never matches,
-        so a stage set from a NaN is computed again each time, as it would be without the record. */
-    struct CoefficientInputs
-    {
-        float frequency = 0.0f, gain = 0.0f, q = 0.0f;
-        double sampleRate = 0.0; // 0: never computed
-
-        bool operator==(const CoefficientInputs& other) const noexcept
-        {
-            return same(frequency, other.frequency) && same(gain, other.gain) && same(q, other.q) &&
-                   same(sampleRate, other.sampleRate);
-        }
-    };
+    static_assert(detail::StageLanes::count >= numStages * maxChannels);
 
     /** One stage: its section for each channel, and whether it is switched on. */
     struct Stage
     {
         std::array<Biquad, maxChannels> sections{};
         bool on = true;
-        CoefficientInputs madeFrom;
 
         Biquad& operator[](std::size_t channel) noexcept { return sections[channel]; }
         const Biquad& operator[](std::size_t channel) const noexcept { return sections[channel]; }
-    };
-
-    /** The enabled stages side by side, as the vector kernels load them: lane j * channels + c
-        holds the j-th enabled stage of channel c, and lanes past the last are zero. The kernels
-        lay out the coefficients again only when what they were laid out from has changed: doing
-        it every block cost a 16-frame block about a tenth of its time. The states are the
-        sections' own, copied in before a block and back after it. */
-    struct StageLanes
-    {
-        static constexpr std::size_t count = 16; // 5 stages x 2 channels, in whole AVX-512 registers
-        static_assert(count >= numStages * maxChannels);
-
-        alignas(64) double b0[count]{}, b1[count]{}, b2[count]{}, a1[count]{}, a2[count]{};
-        alignas(64) double z1[count]{}, z2[count]{};
-
-        // What the coefficients were laid out from; channels 0 means never.
-        std::uint64_t coefficientsVersion = 0;
-        unsigned enabledStages = 0;
-        std::size_t channels = 0;
     };
 
     double sampleRate = 48000.0;
     std::size_t numChannels = maxChannels;
 
     Stage hp, ls, bell, hs, lp;
-
-    /** What setParameters() last applied, and at which rate (0: never). */
-    EqSettings appliedSettings;
-    double appliedAtRate = 0.0;
-
-    /** Counts the times setParameters() computed a stage's coefficients. It is the only place
-        that writes them, so the lanes below are current while this stays the same. */
-    std::uint64_t coefficientsVersion = 0;
-    StageLanes lanes;
 
     /** The five stages in series order: the one list that filtering, the response and the
         block kernels walk. */
@@ -180,6 +177,21 @@ struct ParametricEQ
     static constexpr double maxFrequencyRatio = 0.49;
 
 private:
+    // The kernels' bookkeeping: only setParameters() writes coefficients, so the kernels' copy of
+    // them is current while coefficientsVersion stays the same.
+    friend bool processWithKernel(ParametricEQ&, FilterKernel, float* const*, std::size_t,
+                                  std::size_t) noexcept;
+
+    std::array<detail::CoefficientInputs, numStages> madeFrom{};
+
+    /** What setParameters() last applied, and at which rate (0: never). */
+    EqSettings appliedSettings;
+    double appliedAtRate = 0.0;
+
+    /** Counts the times setParameters() computed a stage's coefficients. */
+    std::uint64_t coefficientsVersion = 0;
+    detail::StageLanes lanes;
+
     // One list for both constnesses: Stage* for a ParametricEQ, const Stage* for a const one.
     template <typename Self, typename StagePointer = decltype(&std::declval<Self&>().hp)>
     static std::array<StagePointer, numStages> stagesOf(Self& self) noexcept

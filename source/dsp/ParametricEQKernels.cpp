@@ -22,7 +22,7 @@
 // wide the registers are. Stage j only needs its own state and what stage j - 1 produced, so at
 // step t stage j can work on sample t - lag * j while stage j - 1 is already further on: all the
 // enabled stages of both channels then advance together in a few registers, and a step costs
-// about one stage latency (the lag is explained in ParametricEQSteadyLoop.inl). Every lane does
+// about one stage latency (the lag is explained in ParametricEQPipeline.inl). Every lane does
 // exactly what Biquad::process does, in the same order and with the same rounding to float
 // between stages, so the output bits do not change. The build keeps -ffp-contract=off: a fused
 // multiply-add would change them.
@@ -77,7 +77,7 @@ bool processPortable(const ActiveStages& active, float* const* channels, std::si
 
 #if KIV_EQ_X86_KERNELS
 
-constexpr int maxLanes = static_cast<int>(ParametricEQ::StageLanes::count);
+constexpr int maxLanes = static_cast<int>(detail::StageLanes::count);
 
 /** Writes only when the bits differ. After a block the lanes already hold the sections' states,
     and a vector load right after scalar stores to its lanes has to wait for those stores. */
@@ -90,13 +90,13 @@ void copyIfDifferent(double& lane, double state) noexcept
         lane = state;
 }
 
-/** eq's lanes for these stages and C channels, with the sections' current states. The
-    coefficients are laid out again only if they are not already. */
+/** The lanes for these stages and C channels, with the sections' current states. The
+    coefficients are laid out again only if they are not already laid out from this version. */
 template <int C>
-ParametricEQ::StageLanes& lanesFor(ParametricEQ& eq, const ActiveStages& active) noexcept
+void layOutLanes(detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
+                 const ActiveStages& active) noexcept
 {
-    auto& lanes = eq.lanes;
-    if (lanes.coefficientsVersion != eq.coefficientsVersion || lanes.enabledStages != active.mask ||
+    if (lanes.coefficientsVersion != coefficientsVersion || lanes.enabledStages != active.mask ||
         lanes.channels != C)
     {
         lanes = {};
@@ -111,7 +111,7 @@ ParametricEQ::StageLanes& lanesFor(ParametricEQ& eq, const ActiveStages& active)
                 lanes.a1[l] = s.a1;
                 lanes.a2[l] = s.a2;
             }
-        lanes.coefficientsVersion = eq.coefficientsVersion;
+        lanes.coefficientsVersion = coefficientsVersion;
         lanes.enabledStages = active.mask;
         lanes.channels = C;
     }
@@ -123,11 +123,10 @@ ParametricEQ::StageLanes& lanesFor(ParametricEQ& eq, const ActiveStages& active)
             copyIfDifferent(lanes.z1[j * C + c], s.z1);
             copyIfDifferent(lanes.z2[j * C + c], s.z2);
         }
-    return lanes;
 }
 
 template <int C>
-void returnStates(const ParametricEQ::StageLanes& lanes, const ActiveStages& active) noexcept
+void returnStates(const detail::StageLanes& lanes, const ActiveStages& active) noexcept
 {
     for (int j = 0; j < active.count; ++j)
         for (int c = 0; c < C; ++c)
@@ -213,7 +212,7 @@ struct Isa
     }
 };
 
-#include "ParametricEQSteadyLoop.inl"
+#include "ParametricEQPipeline.inl"
 } // namespace sse2
 
 #if defined(__clang__)
@@ -290,7 +289,7 @@ struct Isa
     }
 };
 
-#include "ParametricEQSteadyLoop.inl"
+#include "ParametricEQPipeline.inl"
 } // namespace avx
 
 #if defined(__clang__)
@@ -372,7 +371,7 @@ struct Isa
     }
 };
 
-#include "ParametricEQSteadyLoop.inl"
+#include "ParametricEQPipeline.inl"
 } // namespace avx512
 
 #if defined(__clang__)
@@ -409,10 +408,10 @@ FilterKernel detectFastestKernel() noexcept
 const FilterKernel fastestKernel = detectFastestKernel();
 
 template <int C>
-bool processPipelined(FilterKernel kernel, ParametricEQ& eq, const ActiveStages& active,
-                      float* const* channels, std::size_t numSamples) noexcept
+bool processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
+                      const ActiveStages& active, float* const* channels, std::size_t numSamples) noexcept
 {
-    auto& lanes = lanesFor<C>(eq, active);
+    layOutLanes<C>(lanes, coefficientsVersion, active);
 
     bool finite;
     if (kernel == FilterKernel::avx512)
@@ -468,8 +467,10 @@ bool processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* chan
 
 #if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx || kernel == FilterKernel::avx512)
-        return channelCount == 2 ? processPipelined<2>(kernel, eq, active, channels, numSamples)
-                                 : processPipelined<1>(kernel, eq, active, channels, numSamples);
+        return channelCount == 2 ? processPipelined<2>(kernel, eq.lanes, eq.coefficientsVersion, active,
+                                                       channels, numSamples)
+                                 : processPipelined<1>(kernel, eq.lanes, eq.coefficientsVersion, active,
+                                                       channels, numSamples);
 #endif
     // Every other choice, automatic included, filters here: no path leaves audio untouched.
     return processPortable(active, channels, channelCount, numSamples);

@@ -313,6 +313,63 @@ TEST_P(KernelTest, ReportsWhetherTheStatesAreStillFinite)
         }
 }
 
+TEST_P(KernelTest, CleanBlocksAfterANonFiniteSampleAreFiniteAndExact)
+{
+    // What process() does: a block that reports a state that is not finite ends with a reset.
+    // Every later clean block must report finite again and match the per-sample path, for the
+    // stage counts that leave lanes of a register unused.
+    const auto run = [](kiv::ParametricEQ& eq, std::vector<std::vector<float>>& signal, std::size_t start,
+                        std::size_t n, bool viaKernel, FilterKernel kernel)
+    {
+        bool finite = true;
+        if (viaKernel)
+        {
+            std::array<float*, 2> pointers{};
+            for (std::size_t ch = 0; ch < signal.size(); ++ch)
+                pointers[ch] = signal[ch].data() + start;
+            finite = kiv::processWithKernel(eq, kernel, pointers.data(), signal.size(), n);
+        }
+        else
+            reference(eq, signal, start, n);
+        if (!finite || !viaKernel)
+            eq.resetNonFiniteState();
+        return finite;
+    };
+
+    constexpr std::size_t block = 64, blocks = 6;
+    for (const float bad :
+         { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        for (std::size_t channels : { 1u, 2u })
+            for (unsigned mask : { 31u, 0x15u, 0x3u, 0x10u })
+            {
+                SCOPED_TRACE(std::to_string(bad) + ", channels " + std::to_string(channels) + ", stages 0x" +
+                             std::to_string(mask));
+                auto fast = noise(channels, block * blocks, 31);
+                fast[channels - 1][20] = bad;
+                auto slow = fast;
+
+                kiv::ParametricEQ fastEq, slowEq;
+                std::mt19937 fastRng(mask), slowRng(mask);
+                for (auto* eq : { &fastEq, &slowEq })
+                    eq->prepare(48000.0, static_cast<int>(channels));
+                randomParameters(fastEq, mask, fastRng);
+                randomParameters(slowEq, mask, slowRng);
+
+                EXPECT_FALSE(run(fastEq, fast, 0, block, true, GetParam()));
+                run(slowEq, slow, 0, block, false, GetParam());
+                for (std::size_t b = 1; b < blocks; ++b)
+                {
+                    EXPECT_TRUE(run(fastEq, fast, b * block, block, true, GetParam())) << "clean block " << b;
+                    run(slowEq, slow, b * block, block, false, GetParam());
+                }
+                for (auto* signal : { &fast, &slow })
+                    for (auto& channel : *signal)
+                        channel.erase(channel.begin(), channel.begin() + block);
+                EXPECT_EQ(firstDifference(fast, slow), -1);
+                EXPECT_TRUE(sameStates(fastEq, slowEq));
+            }
+}
+
 TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 {
     kiv::ParametricEQ eq;

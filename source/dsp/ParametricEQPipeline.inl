@@ -1,4 +1,5 @@
-// The stage pipeline, written once and compiled for each instruction set. Included by
+// The stage pipeline (fill, steady part, drain, and blocks shorter than the fill), written once
+// and compiled for each instruction set. Included by
 // ParametricEQKernels.cpp inside a namespace that defines `Isa` (vector width and operations);
 // see there for the lane layout.
 
@@ -49,7 +50,7 @@ struct Pipeline
     }
     static constexpr LaneDelays delays = laneDelays();
 
-    KIV_EQ_INLINE void load(const ParametricEQ::StageLanes& lanes) noexcept
+    KIV_EQ_INLINE void load(const detail::StageLanes& lanes) noexcept
     {
         for (int r = 0; r < regs; ++r)
         {
@@ -67,15 +68,34 @@ struct Pipeline
         }
     }
 
-    /** Returns whether every state is finite. */
-    KIV_EQ_INLINE bool store(ParametricEQ::StageLanes& lanes) const noexcept
+    /** The lanes of register r that hold a stage. The others run on zero coefficients and after
+        an infinite input hold NaN (0 x inf); they are saved as zero and left out of the check. */
+    static constexpr unsigned usedLanes(int r) noexcept
     {
+        unsigned lanes = 0;
+        for (int i = 0; i < width; ++i)
+            if (r * width + i < M * C)
+                lanes |= 1u << i;
+        return lanes;
+    }
+
+    /** Returns whether every state is finite. */
+    KIV_EQ_INLINE bool store(detail::StageLanes& lanes) const noexcept
+    {
+        constexpr unsigned everyLane = (1u << width) - 1u;
         bool finite = true;
         for (int r = 0; r < regs; ++r)
         {
-            Isa::store(lanes.z1 + r * width, z1[r]);
-            Isa::store(lanes.z2 + r * width, z2[r]);
-            finite = finite && Isa::allFinite(z1[r]) && Isa::allFinite(z2[r]);
+            D s1 = z1[r], s2 = z2[r];
+            if (usedLanes(r) != everyLane)
+            {
+                const Mask used = Isa::maskOf(usedLanes(r));
+                s1 = Isa::select(used, s1, Isa::broadcast(0.0));
+                s2 = Isa::select(used, s2, Isa::broadcast(0.0));
+            }
+            Isa::store(lanes.z1 + r * width, s1);
+            Isa::store(lanes.z2 + r * width, s2);
+            finite = finite && Isa::allFinite(s1) && Isa::allFinite(s2);
         }
         return finite;
     }
@@ -189,7 +209,7 @@ struct Pipeline
 
 /** Returns whether every state is finite afterwards. */
 template <int C, int M>
-bool runPipeline(ParametricEQ::StageLanes& lanes, float* const* channels, std::size_t numSamples) noexcept
+bool runPipeline(detail::StageLanes& lanes, float* const* channels, std::size_t numSamples) noexcept
 {
     using P = Pipeline<C, M>;
     P p;
@@ -208,7 +228,7 @@ bool runPipeline(ParametricEQ::StageLanes& lanes, float* const* channels, std::s
 }
 
 template <int C>
-bool runPipelineFor(int stages, ParametricEQ::StageLanes& lanes, float* const* channels,
+bool runPipelineFor(int stages, detail::StageLanes& lanes, float* const* channels,
                     std::size_t numSamples) noexcept
 {
     switch (stages)
