@@ -156,10 +156,10 @@ void paintFigures()
                     "", counter.allocations());
     }
 
-    kiv::ui::SpectrumAnalyzer analyzer(processor.analyzerRing, 48000.0);
+    kiv::ui::SpectrumAnalyzer analyzer(processor.analyzerRing, processor.sampleRate);
     analyzer.setBounds(0, 0, 824, 210);
     // With audio playing, a tick's worth of new samples (1600 at 48 kHz and 30 Hz) reaches the
-    // ring before every step, so every step transforms; pushing them costs about a microsecond.
+    // ring before every step, so every step transforms; pushing them is a small part of the step.
     const auto tickOfNoise = test::noiseBuffer(2, 1600, 7, 0.5f);
     const auto analyzerStep = measure(
         [&]

@@ -51,3 +51,14 @@ add_custom_command(TARGET Zelto_LV2 POST_BUILD
             -P "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake"
     VERBATIM)
 set_property(TARGET Zelto_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake")
+
+# The Standalone app's first step on Linux: --help and --version, and a clear word where there is
+# no display to open a window on.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(ZELTO_STANDALONE_STARTUP "${PROJECT_SOURCE_DIR}/source/standalone/StandaloneStartup.cpp")
+    target_sources(Zelto_Standalone PRIVATE "${ZELTO_STANDALONE_STARTUP}")
+    zelto_warn_sources("${ZELTO_STANDALONE_STARTUP}")
+    set_source_files_properties("${ZELTO_STANDALONE_STARTUP}" PROPERTIES
+        COMPILE_DEFINITIONS "ZELTO_VERSION=\"${PROJECT_VERSION}\"")
+    target_link_libraries(Zelto_Standalone PRIVATE ${CMAKE_DL_LIBS})
+endif()

@@ -12,15 +12,11 @@ constexpr float rangeDb = 18.0f;
 } // namespace
 
 EqDisplay::EqDisplay(ZeltoProcessor& processor)
-    : EqDisplay(processor.apvts, processor.analyzerRing, processor.sampleRate.load())
+    : analyzer(processor.analyzerRing, processor.sampleRate)
+    , filterSettings(processor.apvts)
+    , sampleRate(processor.sampleRate)
 {
-}
-
-EqDisplay::EqDisplay(juce::AudioProcessorValueTreeState& state, const AnalyzerRing& ring, double sampleRate)
-    : analyzer(ring, sampleRate)
-    , filterSettings(state)
-{
-    eq.prepare(sampleRate, 1);
+    eq.prepare(sampleRate.load(std::memory_order_relaxed), 1);
     addAndMakeVisible(analyzer);
     startTimer(kiv::ui::displayRefreshPeriodMs);
 }
@@ -37,7 +33,12 @@ void EqDisplay::resized()
 
 void EqDisplay::timerCallback()
 {
-    if (paintedSettings != filterSettings.load())
+    // The display's own filter bank: preparing it here touches nothing of the audio thread's.
+    const double rate = sampleRate.load(std::memory_order_relaxed);
+    if (rate != eq.sampleRate)
+        eq.prepare(rate, 1);
+
+    if (paintedSettings != filterSettings.load() || paintedRate != eq.sampleRate)
         repaint();
 }
 
@@ -80,6 +81,7 @@ void EqDisplay::paintOverChildren(juce::Graphics& g)
     const auto settings = filterSettings.load();
     const auto curve = curveFor(settings, W, H);
     paintedSettings = settings;
+    paintedRate = eq.sampleRate;
 
     const float w = juce::jmax(0.0f, W - 2.0f * plotMargin);
     const float h = juce::jmax(0.0f, H - 2.0f * plotMargin);

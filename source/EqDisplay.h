@@ -16,9 +16,9 @@ class EqDisplay : public juce::Component, public juce::Timer
 public:
     static constexpr int curvePoints = 221;
 
-    /** Reads the processor's sample rate once; the display keeps it for its whole life. */
+    /** Follows the processor's sample rate: the timer notices a change and computes the curve
+        for the new rate, as the analyzer places its bins for it. */
     explicit EqDisplay(ZeltoProcessor& processor);
-    EqDisplay(juce::AudioProcessorValueTreeState& state, const AnalyzerRing& ring, double sampleRate);
     ~EqDisplay() override;
 
     void paintOverChildren(juce::Graphics& g) override;
@@ -34,11 +34,13 @@ private:
 
     kiv::ui::SpectrumAnalyzer analyzer;
     FilterSettingsLoader filterSettings;
+    const std::atomic<double>& sampleRate;
     // Evaluates the curve only; it never processes audio and shares nothing with the processor's.
     // Mutable: taking the current settings is part of reading the curve, not a change of the display.
     mutable kiv::ParametricEQ eq;
     // What the curve on screen shows; the timer repaints only when the parameters differ from it.
     std::optional<kiv::EqSettings> paintedSettings;
+    double paintedRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
 };

@@ -2,30 +2,11 @@
 
 #include "Params.h"
 
-namespace
-{
-struct Field
-{
-    const char* paramID;
-    float kiv::EqSettings::*value;
-};
-
-constexpr std::array<Field, 9> fields{ { { Params::hpFreq, &kiv::EqSettings::hpFreq },
-                                         { Params::lsFreq, &kiv::EqSettings::lsFreq },
-                                         { Params::lsGain, &kiv::EqSettings::lsGain },
-                                         { Params::bellFreq, &kiv::EqSettings::bellFreq },
-                                         { Params::bellGain, &kiv::EqSettings::bellGain },
-                                         { Params::bellQ, &kiv::EqSettings::bellQ },
-                                         { Params::hsFreq, &kiv::EqSettings::hsFreq },
-                                         { Params::hsGain, &kiv::EqSettings::hsGain },
-                                         { Params::lpFreq, &kiv::EqSettings::lpFreq } } };
-} // namespace
-
 FilterSettingsLoader::FilterSettingsLoader(juce::AudioProcessorValueTreeState& state)
 {
-    for (std::size_t i = 0; i < fields.size(); ++i)
+    for (std::size_t i = 0; i < Params::numFilterParameters; ++i)
     {
-        rawValues[i] = state.getRawParameterValue(fields[i].paramID);
+        rawValues[i] = state.getRawParameterValue(Params::filterParameters[i].id);
         jassert(rawValues[i] != nullptr);
     }
 }
@@ -33,7 +14,7 @@ FilterSettingsLoader::FilterSettingsLoader(juce::AudioProcessorValueTreeState& s
 kiv::EqSettings FilterSettingsLoader::load() const noexcept
 {
     kiv::EqSettings settings;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        settings.*(fields[i].value) = rawValues[i]->load();
+    for (std::size_t i = 0; i < Params::numFilterParameters; ++i)
+        settings.*(Params::filterParameters[i].field) = rawValues[i]->load();
     return settings;
 }

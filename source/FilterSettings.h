@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Params.h"
 #include "dsp/ParametricEQ.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,10 +8,10 @@
 #include <array>
 #include <atomic>
 
-/** The filter bank's settings as the parameter state holds them: the one place where the nine
-    filter parameters are matched to the fields of kiv::EqSettings. The raw value pointers are
-    looked up once, so load() takes no lock and allocates nothing; the audio thread calls it
-    every block, and the response display at every paint. */
+/** The filter bank's settings as the parameter state holds them, read through the fields that
+    Params::filterParameters names. The raw value pointers are looked up once, so load() takes no
+    lock and allocates nothing; the audio thread calls it every block, and the response display
+    at every paint. */
 class FilterSettingsLoader
 {
 public:
@@ -19,5 +20,5 @@ public:
     kiv::EqSettings load() const noexcept;
 
 private:
-    std::array<std::atomic<float>*, 9> rawValues{};
+    std::array<std::atomic<float>*, Params::numFilterParameters> rawValues{};
 };

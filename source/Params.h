@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ParametricEQ.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -21,13 +23,48 @@ inline constexpr const char* bypass = "bypass";
 /** Every parameter's version hint; hosts key automation on the ID and this together. */
 inline constexpr int versionHint = 1;
 
-/** The nine filter parameters in layout order (every parameter but bypass). */
-inline constexpr std::array<const char*, 9> filterIds{ hpFreq, lsFreq, lsGain, bellFreq, bellGain,
-                                                       bellQ,  hsFreq, hsGain, lpFreq };
+/** One filter parameter: its ID, the field of kiv::EqSettings it sets and its knob's caption. */
+struct FilterParameter
+{
+    const char* id;
+    float kiv::EqSettings::*field;
+    const char* caption;
+};
 
-/** All ten IDs in layout (and so parameter index) order. */
-inline constexpr std::array<const char*, 10> allIds{ hpFreq, lsFreq, lsGain, bellFreq, bellGain,
-                                                     bellQ,  hsFreq, hsGain, lpFreq,   bypass };
+/** The filter parameters (every parameter but bypass) in layout order: the one list that the
+    parameter layout, the filter settings and the editor's knobs are made from. */
+inline constexpr std::array<FilterParameter, 9> filterParameters{ {
+    { hpFreq, &kiv::EqSettings::hpFreq, "HP" },
+    { lsFreq, &kiv::EqSettings::lsFreq, "LOW F" },
+    { lsGain, &kiv::EqSettings::lsGain, "LOW G" },
+    { bellFreq, &kiv::EqSettings::bellFreq, "MID F" },
+    { bellGain, &kiv::EqSettings::bellGain, "MID G" },
+    { bellQ, &kiv::EqSettings::bellQ, "MID Q" },
+    { hsFreq, &kiv::EqSettings::hsFreq, "HIGH F" },
+    { hsGain, &kiv::EqSettings::hsGain, "HIGH G" },
+    { lpFreq, &kiv::EqSettings::lpFreq, "LP" },
+} };
+
+inline constexpr std::size_t numFilterParameters = filterParameters.size();
+
+/** The filter parameters' IDs in layout order. */
+inline constexpr auto filterIds = []
+{
+    std::array<const char*, numFilterParameters> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = filterParameters[i].id;
+    return ids;
+}();
+
+/** All IDs in layout (and so parameter index) order: the filter parameters, then bypass. */
+inline constexpr auto allIds = []
+{
+    std::array<const char*, numFilterParameters + 1> ids{};
+    for (std::size_t i = 0; i < numFilterParameters; ++i)
+        ids[i] = filterIds[i];
+    ids[numFilterParameters] = bypass;
+    return ids;
+}();
 
 /** The versioned ID that JUCE and the hosts know a parameter by. */
 inline juce::ParameterID parameterID(const char* id)

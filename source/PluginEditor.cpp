@@ -1,29 +1,10 @@
 #include "PluginEditor.h"
 
-#include "InterfaceSize.h"
 #include "Params.h"
 #include "Presets.h"
-#include "UserSettings.h"
+#include "editor/InterfaceSize.h"
+#include "editor/UserSettings.h"
 #include "ui/Theme.h"
-
-namespace
-{
-struct KnobEntry
-{
-    const char* paramID;
-    const char* caption;
-};
-
-constexpr std::array<KnobEntry, 9> knobTable{ { { Params::hpFreq, "HP" },
-                                                { Params::lsFreq, "LOW F" },
-                                                { Params::lsGain, "LOW G" },
-                                                { Params::bellFreq, "MID F" },
-                                                { Params::bellGain, "MID G" },
-                                                { Params::bellQ, "MID Q" },
-                                                { Params::hsFreq, "HIGH F" },
-                                                { Params::hsGain, "HIGH G" },
-                                                { Params::lpFreq, "LP" } } };
-} // namespace
 
 ZeltoEditor::ZeltoEditor(ZeltoProcessor& p)
     : juce::AudioProcessorEditor(p)
@@ -40,8 +21,8 @@ ZeltoEditor::ZeltoEditor(ZeltoProcessor& p)
     setLookAndFeel(&lookAndFeel);
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        knobs[i] = std::make_unique<kiv::ui::LabeledKnob>(processorRef.apvts, knobTable[i].paramID,
-                                                          knobTable[i].caption);
+        knobs[i] = std::make_unique<kiv::ui::LabeledKnob>(processorRef.apvts, Params::filterParameters[i].id,
+                                                          Params::filterParameters[i].caption);
     for (auto& knob : knobs)
     {
         addAndMakeVisible(*knob);
@@ -162,7 +143,55 @@ bool ZeltoEditor::fitsOnScreen(int percent) const
     // The design's size on screen at 100 %: a host's scale and the desktop's are in here.
     const auto hostScale = juce::Component::getApproximateScaleFactorForComponent(this);
     return InterfaceSize::fits(percent, { windowWidth * hostScale, windowHeight * hostScale },
-                               display->userArea);
+                               windowDecoration(), display->userArea);
+}
+
+namespace
+{
+/** The frame the window manager draws around a window, where it says. */
+juce::BorderSize<int> frameOf(const juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+    return {};
+}
+} // namespace
+
+juce::Point<int> ZeltoEditor::windowDecoration() const
+{
+    // What the top-level window has beyond the editor: in the Standalone app JUCE's title bar and
+    // border and the note about the muted input. A host's own window is not a component, so
+    // what it adds is not known here.
+    const auto* window = getTopLevelComponent();
+    if (window == nullptr || !window->isOnDesktop())
+        return {};
+
+    const auto outer = frameOf(*window).addedTo(window->getScreenBounds());
+    const auto own = getScreenBounds();
+    return { juce::jmax(0, outer.getWidth() - own.getWidth()),
+             juce::jmax(0, outer.getHeight() - own.getHeight()) };
+}
+
+void ZeltoEditor::keepStandaloneWindowOnScreen()
+{
+    // A window grows to the right and down from where it stands; the Standalone's is ours to
+    // move back onto the screen. A host places the windows it makes.
+    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    auto* window = getTopLevelComponent();
+    if (window == this || !window->isOnDesktop())
+        return;
+
+    const auto frame = frameOf(*window);
+    const auto outer = frame.addedTo(window->getScreenBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(outer);
+    if (display == nullptr)
+        return;
+
+    const auto placed = outer.constrainedWithin(display->userArea);
+    if (placed != outer)
+        window->setTopLeftPosition(placed.getX() + frame.getLeft(), placed.getY() + frame.getTop());
 }
 
 void ZeltoEditor::applyInterfaceSize()
@@ -170,6 +199,7 @@ void ZeltoEditor::applyInterfaceSize()
     appliedSize =
         InterfaceSize::largestFitting(wantedSize, [this](int percent) { return fitsOnScreen(percent); });
     setSize(windowWidth * appliedSize / 100, windowHeight * appliedSize / 100);
+    keepStandaloneWindowOnScreen();
 }
 
 void ZeltoEditor::applyInterfaceSizeSoon()

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "EqDisplay.h"
-#include "InterfaceSizeMenu.h"
+#include "Params.h"
 #include "PluginProcessor.h"
+#include "editor/InterfaceSizeMenu.h"
 #include "ui/KivLookAndFeel.h"
 #include "ui/LabeledKnob.h"
 
@@ -43,7 +44,7 @@ private:
     ZeltoProcessor& processorRef;
     // Declared before every child so that it outlives them all.
     kiv::ui::KivLookAndFeel lookAndFeel;
-    std::array<std::unique_ptr<kiv::ui::LabeledKnob>, 9> knobs;
+    std::array<std::unique_ptr<kiv::ui::LabeledKnob>, Params::numFilterParameters> knobs;
     std::unique_ptr<EqDisplay> eqDisplay;
     juce::ComboBox presetBox{ juce::String() };
     juce::TextButton bypassButton{ "BYPASS" };
@@ -56,6 +57,8 @@ private:
 
     float drawingScale() const noexcept { return static_cast<float>(appliedSize) / 100.0f; }
     bool fitsOnScreen(int percent) const;
+    juce::Point<int> windowDecoration() const;
+    void keepStandaloneWindowOnScreen();
     void applyInterfaceSize();
     void applyInterfaceSizeSoon();
 

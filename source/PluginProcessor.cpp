@@ -3,7 +3,7 @@
 #include "Params.h"
 #include "PluginEditor.h"
 #include "Presets.h"
-#include "StateRestore.h"
+#include "state/StateRestore.h"
 
 ZeltoProcessor::ZeltoProcessor()
     : AudioProcessor(BusesProperties()

@@ -55,8 +55,8 @@ private:
 public:
     AnalyzerRing analyzerRing;
 
-    /** Rate of the last prepareToPlay (48000 before the first); an editor reads it once when it opens.
-        Atomic because hosts may prepare on one thread and open the editor on another. */
+    /** Rate of the last prepareToPlay (48000 before the first); the editor's displays follow it.
+        Atomic because hosts may prepare on one thread while the editor's timers read it on another. */
     std::atomic<double> sampleRate{ 48000.0 };
 
 private:

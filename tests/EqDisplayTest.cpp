@@ -170,36 +170,47 @@ TEST_F(EqDisplayTest, DegenerateSizesCollapseTheCurveWithoutFailing)
     }
 }
 
-TEST_F(EqDisplayTest, KeepsTheRateItWasOpenedWith)
+TEST_F(EqDisplayTest, CurveFollowsTheProcessorsRateAtTheNextTick)
 {
     processor.prepareToPlay(96000.0, 256);
     test::setParam(processor.apvts, Params::lpFreq, 2000.0f);
     EqDisplay display(processor);
     const auto at96 = verticesOf(display.responseCurve(824.0f, 210.0f));
 
+    // The host changes the rate with the window open: the low-pass near 20 kHz moves.
     processor.prepareToPlay(44100.0, 256);
-    EXPECT_EQ(verticesOf(display.responseCurve(824.0f, 210.0f)), at96);
+    display.timerCallback();
+    const auto at44 = verticesOf(display.responseCurve(824.0f, 210.0f));
+    EXPECT_NE(at44.back(), at96.back());
 
-    // A display opened now takes the new rate, and the low-pass near 20 kHz differs.
     EqDisplay reopened(processor);
-    EXPECT_NE(verticesOf(reopened.responseCurve(824.0f, 210.0f)).back(), at96.back());
+    EXPECT_EQ(verticesOf(reopened.responseCurve(824.0f, 210.0f)), at44);
     processor.releaseResources();
 }
 
-/** A sine through the processor at common rates: its spectral peak must sit where the
-    response curve puts that frequency, or the display shows a boost beside the signal. */
-class SpectrumUnderCurve : public ::testing::TestWithParam<double>
+/** A tone, and a bell as close to it as the bell's range allows (8 kHz at most). */
+struct ToneAtRate
+{
+    double rate, toneHz, bellHz;
+};
+
+/** A sine through the processor: its spectral peak must sit where the response curve puts that
+    frequency, or the display shows a boost beside the signal. The display is opened before the
+    host prepares the processor, as an editor opened before playback starts is. */
+class SpectrumUnderCurve : public ::testing::TestWithParam<ToneAtRate>
 {
 };
 
 TEST_P(SpectrumUnderCurve, SinePeakLandsUnderTheCurvesBellPeak)
 {
-    const double rate = GetParam();
-    const double toneHz = 1000.0;
+    const auto [rate, toneHz, bellHz] = GetParam();
 
     ZeltoProcessor processor;
+    EqDisplay display(processor);
+    display.setSize(824, 210);
+
     processor.prepareToPlay(rate, 512);
-    test::setParam(processor.apvts, Params::bellFreq, static_cast<float>(toneHz));
+    test::setParam(processor.apvts, Params::bellFreq, static_cast<float>(bellHz));
     test::setParam(processor.apvts, Params::bellGain, 15.0f);
     test::setParam(processor.apvts, Params::bellQ, 4.0f);
 
@@ -213,19 +224,18 @@ TEST_P(SpectrumUnderCurve, SinePeakLandsUnderTheCurvesBellPeak)
     }
     test::processInBlocks(processor, tone, 512);
 
-    EqDisplay display(processor);
-    display.setSize(824, 210);
     auto& analyzer = analyzerOf(display);
+    display.timerCallback();
     for (int i = 0; i < 40; ++i)
         analyzer.timerCallback();
 
-    const double expectedX = 8.0 + (std::log10(toneHz) - std::log10(20.0)) / 3.0 * 808.0;
+    const auto xOf = [](double hz) { return 8.0 + (std::log10(hz) - std::log10(20.0)) / 3.0 * 808.0; };
 
     // The curve's highest vertex is the bell's centre.
     const auto curve = verticesOf(display.responseCurve(824.0f, 210.0f));
     const auto curvePeak =
         *std::min_element(curve.begin(), curve.end(), [](auto a, auto b) { return a.y < b.y; });
-    EXPECT_NEAR(curvePeak.x, expectedX, 2.0);
+    EXPECT_NEAR(curvePeak.x, xOf(bellHz), 2.0);
 
     // The spectrum's peak, found in the rendered analyzer as the highest bright line pixel.
     const auto image = test::render(analyzer);
@@ -238,8 +248,12 @@ TEST_P(SpectrumUnderCurve, SinePeakLandsUnderTheCurvesBellPeak)
                 bestY = y;
                 break;
             }
-    EXPECT_NEAR(bestX, expectedX, 3.0);
+    EXPECT_NEAR(bestX, xOf(toneHz), 3.0);
     processor.releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, SpectrumUnderCurve, ::testing::Values(44100.0, 48000.0, 96000.0));
+INSTANTIATE_TEST_SUITE_P(Rates, SpectrumUnderCurve,
+                         ::testing::Values(ToneAtRate{ 44100.0, 1000.0, 1000.0 },
+                                           ToneAtRate{ 48000.0, 1000.0, 1000.0 },
+                                           ToneAtRate{ 96000.0, 1000.0, 1000.0 },
+                                           ToneAtRate{ 96000.0, 10000.0, 8000.0 }));

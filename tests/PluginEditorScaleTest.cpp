@@ -4,10 +4,10 @@
 #include "PluginEditor.h"
 
 #include "EqDisplay.h"
-#include "InterfaceSize.h"
 #include "Params.h"
 #include "PluginProcessor.h"
-#include "UserSettings.h"
+#include "editor/InterfaceSize.h"
+#include "editor/UserSettings.h"
 #include "ui/LabeledKnob.h"
 #include "ui/Theme.h"
 

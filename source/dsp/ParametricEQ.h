@@ -92,7 +92,7 @@ struct CoefficientInputs
 /** The enabled stages side by side, as the vector kernels load them: lane j * channels + c
     holds the j-th enabled stage of channel c, and lanes past the last are zero. The kernels
     lay out the coefficients again only when what they were laid out from has changed: doing
-    it every block cost a 16-frame block about a tenth of its time. The states are the
+    it every block is a share of a short block's time that shows. The states are the
     sections' own, copied in before a block and back after it. */
 struct StageLanes
 {

@@ -1,7 +1,6 @@
 // The stage pipeline (fill, steady part, drain, and blocks shorter than the fill), written once
-// and compiled for each instruction set. Included by
-// ParametricEQKernels.cpp inside a namespace that defines `Isa` (vector width and operations);
-// see there for the lane layout.
+// and compiled for each instruction set. Included by ParametricEQKernels.cpp inside a namespace
+// that defines `Isa` (vector width and operations); see there for the lane layout.
 
 /** All enabled stages of one block in flight at once. At step t, stage j works on sample
     t - lag * j, so each stage takes what the stage before it produced `lag` steps earlier.
@@ -9,10 +8,9 @@
     Why the lag: when one register holds several stages, a lag of one step would make that
     register wait on its own previous result (round to float, move lanes, widen, multiply, add)
     at every step, a longer chain than the filter's own recursion (add, multiply, subtract, add).
-    Spreading it over three steps takes it off the critical path (measured with AVX: 2 steps is
-    about 15 % slower, 1 step about 30 %; with AVX-512: 2 steps about 12 % slower, 1 step twice as
-    slow, 4 steps no faster but a longer fill). When each register holds a single stage, nothing
-    waits on itself and one step is enough. */
+    Spreading it over three steps takes it off the critical path: fewer steps are measurably
+    slower with AVX and AVX-512, more are no faster and make the fill longer. When each register
+    holds a single stage, nothing waits on itself and one step is enough. */
 template <int C, int M>
 struct Pipeline
 {
@@ -193,9 +191,8 @@ struct Pipeline
     /** The fill and the drain written out step by step, for a block of at least `fill` samples.
         Which lanes have a sample is then known at every step when compiling, so the compiler
         drops the work of registers that have none (the last stage while filling, the first ones
-        while draining) and the selects of those that are full. What a block costs besides its
-        samples fell from 69 to 50 ns with AVX-512, from 240 to 59 with AVX and from 107 to 30
-        with SSE2 (stereo, five stages), without changing the cost per sample. */
+        while draining) and the selects of those that are full. That is most of what a block costs
+        besides its samples, which matters for short blocks; the cost per sample is unchanged. */
     template <std::size_t... k>
     KIV_EQ_INLINE void fillAndDrain(float* first, float* second, std::size_t numSamples,
                                     std::index_sequence<k...>) noexcept

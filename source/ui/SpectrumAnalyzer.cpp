@@ -18,9 +18,10 @@ constexpr float floorDb = -90.0f;
 constexpr float settledDistance = 1.0e-6f;
 } // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer(const AnalyzerRing& ringToRead, double rate)
+SpectrumAnalyzer::SpectrumAnalyzer(const AnalyzerRing& ringToRead, const std::atomic<double>& rate)
     : ring(ringToRead)
-    , sampleRate(rate)
+    , sampleRateSource(rate)
+    , sampleRate(rate.load(std::memory_order_relaxed))
 {
     startTimer(displayRefreshPeriodMs);
 }
@@ -32,6 +33,14 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 
 void SpectrumAnalyzer::timerCallback()
 {
+    // The bins keep their levels; only where they are drawn changes with the rate.
+    const double rate = sampleRateSource.load(std::memory_order_relaxed);
+    if (rate != sampleRate)
+    {
+        sampleRate = rate;
+        repaint();
+    }
+
     const auto writeCount = ring.writeCount.load(std::memory_order_acquire);
     if (!transformedOnce || writeCount != transformedWriteCount)
     {

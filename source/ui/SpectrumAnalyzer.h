@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 
 namespace kiv::ui
 {
@@ -20,9 +21,10 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numBins = fftSize / 2;
 
-    /** sampleRate places the bins on the frequency axis; it is the rate the response curve
-        drawn over this view is computed at, so the two line up. */
-    SpectrumAnalyzer(const AnalyzerRing& ring, double sampleRate);
+    /** sampleRate, the rate of the samples in the ring, places the bins on the frequency axis. It
+        is read at every step, so a host that changes the rate with the window open moves the
+        bins with it; the response curve drawn over this view follows the same value. */
+    SpectrumAnalyzer(const AnalyzerRing& ring, const std::atomic<double>& sampleRate);
     ~SpectrumAnalyzer() override;
 
     void paint(juce::Graphics& g) override;
@@ -40,7 +42,8 @@ public:
 
 private:
     const AnalyzerRing& ring;
-    const double sampleRate;
+    const std::atomic<double>& sampleRateSource;
+    double sampleRate;
     juce::dsp::FFT fft{ fftOrder };
     juce::dsp::WindowingFunction<float> window{ static_cast<size_t>(fftSize),
                                                 juce::dsp::WindowingFunction<float>::hann };

@@ -1,11 +1,15 @@
 // The built Standalone app, started as a user starts it, on an X display of its own: its window
-// opens at the interface size remembered in the user's settings file, and a size chosen in its
-// menu is there again when the app is started anew.
+// opens at the interface size remembered in the user's settings file, stays whole on a screen
+// too small for that size, and a size chosen in its menu is there again when the app is started
+// anew. Without a display it says so; --help and --version answer without one.
+#include "support/PollUntil.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,24 +19,31 @@ constexpr int designWidth = 860, designHeight = 520;
 // The Standalone's window is titled with the plug-in's name.
 constexpr const char* windowTitle = "^KIV ZELTO$";
 
-juce::String run(const juce::StringArray& command)
+struct Output
+{
+    juce::String text;
+    int exitCode = -1;
+};
+
+Output run(const juce::StringArray& command)
 {
     juce::ChildProcess process;
     if (!process.start(command))
         return {};
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(10000);
+    Output output{ process.readAllProcessOutput() };
+    if (process.waitForProcessToFinish(20000))
+        output.exitCode = static_cast<int>(process.getExitCode());
     return output;
 }
 
-/** An X server of the test's own, large enough for the window at 200 %, on a free display. */
+/** An X server of the test's own, of the given screen size, on a free display. */
 class VirtualDisplay
 {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const char* screen)
     {
         // -displayfd: the server picks a free display and writes its number when it is ready.
-        if (!server.start({ "Xvfb", "-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp" }))
+        if (!server.start({ "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" }))
             return;
         juce::String number;
         char c = 0;
@@ -59,18 +70,41 @@ private:
     juce::ChildProcess server;
 };
 
+struct Frame
+{
+    int width = 0, height = 0;
+};
+
 struct Geometry
 {
     int x = 0, y = 0, width = 0, height = 0;
+
+    bool operator==(const Geometry& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
 };
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g)
+{
+    return out << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
+}
 
 class StandaloneWindowTest : public ::testing::Test
 {
 protected:
+    explicit StandaloneWindowTest(const char* screen = "1920x1200x24")
+        : display(screen)
+    {
+    }
+
     VirtualDisplay display;
     juce::File home = juce::File::createTempFile("zelto-standalone-home");
     juce::File settings = home.getChildFile(".config/KIV/Zelto.settings");
+    juce::File appSettings = home.getChildFile(".config/KIV ZELTO.settings");
+    juce::File pidFile = home.getChildFile("app.pid");
     std::unique_ptr<juce::ChildProcess> app;
+    juce::String window;
 
     void SetUp() override
     {
@@ -81,7 +115,8 @@ protected:
 
     void TearDown() override
     {
-        quit();
+        if (app != nullptr)
+            app->kill();
         home.deleteRecursively();
     }
 
@@ -90,7 +125,7 @@ protected:
     {
         command.insert(0, "DISPLAY=" + display.name);
         command.insert(0, "env");
-        return run(command);
+        return run(command).text;
     }
 
     void writeSettings(const juce::String& content)
@@ -99,34 +134,85 @@ protected:
         ASSERT_TRUE(settings.replaceWithText(content));
     }
 
-    /** Starts the app for a user whose home is `home`; the geometry of its window once shown. */
-    std::optional<Geometry> start()
+    /** Starts the app for a user whose home is `home` and waits for its window to show. */
+    ::testing::AssertionResult start()
     {
         app = std::make_unique<juce::ChildProcess>();
-        const juce::StringArray command{ "env", "HOME=" + home.getFullPathName(), "DISPLAY=" + display.name,
+        // Through a shell that leaves its process number, which the app then takes over, and
+        // keeps what the app prints for a failure's message.
+        const juce::StringArray command{ "sh",
+                                         "-c",
+                                         "echo $$ > \"$0\" && exec \"$@\" > \"$0.log\" 2>&1",
+                                         pidFile.getFullPathName(),
+                                         "env",
+                                         "HOME=" + home.getFullPathName(),
+                                         "DISPLAY=" + display.name,
                                          ZELTO_STANDALONE_APP };
         if (!app->start(command, 0))
-            return std::nullopt;
-        for (int attempt = 0; attempt < 300; ++attempt)
-        {
-            const auto ids = juce::StringArray::fromLines(
-                x({ "xdotool", "search", "--onlyvisible", "--name", windowTitle }).trim());
-            if (ids.size() == 1 && ids[0].isNotEmpty())
+            return ::testing::AssertionFailure() << "the app did not start";
+
+        juce::StringArray ids;
+        const bool shown = test::pollUntil(
+            [&]
             {
-                window = ids[0];
-                juce::Thread::sleep(500); // let it settle at its size
-                return geometry(window);
-            }
-            juce::Thread::sleep(100);
-        }
-        return std::nullopt;
+                ids = juce::StringArray::fromLines(
+                    x({ "xdotool", "search", "--onlyvisible", "--name", windowTitle }).trim());
+                ids.removeEmptyStrings();
+                window = ids.size() == 1 ? ids[0] : juce::String();
+                return window.isNotEmpty() || !app->isRunning();
+            });
+        if (shown && window.isNotEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no single window titled " << windowTitle << " (found " << ids.size() << "); the app "
+               << (app->isRunning() ? "runs" : "ended with " + juce::String(app->getExitCode()))
+               << ", and printed:\n"
+               << pidFile.withFileExtension("pid.log").loadFileAsString();
     }
 
-    void quit()
+    /** The window's geometry once `wanted` holds for it; the last one seen if it never does. */
+    std::optional<Geometry> geometryOnce(const std::function<bool(const Geometry&)>& wanted)
     {
-        if (app != nullptr)
+        std::optional<Geometry> last;
+        test::pollUntil(
+            [&]
+            {
+                last = geometry(window);
+                return last.has_value() && wanted(*last);
+            });
+        return last;
+    }
+
+    /** The geometry once the window has kept it for a few readings: for a size not known ahead. */
+    std::optional<Geometry> settledGeometry()
+    {
+        std::optional<Geometry> last;
+        int unchanged = 0;
+        test::pollUntil(
+            [&]
+            {
+                const auto now = geometry(window);
+                unchanged = now.has_value() && last.has_value() && *now == *last ? unchanged + 1 : 0;
+                last = now;
+                return unchanged >= 4;
+            },
+            20000, 100);
+        return last;
+    }
+
+    /** Ends the app as Ctrl+C in its terminal does: JUCE quits, and the app saves its settings. */
+    bool quit()
+    {
+        if (app == nullptr)
+            return true;
+        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+        if (pid > 0)
+            ::kill(pid, SIGINT);
+        const bool ended = app->waitForProcessToFinish(20000);
+        if (!ended)
             app->kill();
         app.reset();
+        return ended;
     }
 
     std::optional<Geometry> geometry(const juce::String& id)
@@ -150,7 +236,24 @@ protected:
         return found == 4 ? std::optional<Geometry>(g) : std::nullopt;
     }
 
-    juce::String window;
+    /** What the window has beyond the editor (JUCE's title bar and border, its note about the
+        muted input), measured at the design's size: the same at every size. */
+    std::optional<Frame> measureFrame()
+    {
+        if (const auto started = start(); !started)
+        {
+            ADD_FAILURE() << started.message();
+            return std::nullopt;
+        }
+        const auto plain = settledGeometry();
+        quit();
+        if (!plain.has_value())
+        {
+            ADD_FAILURE() << "the window's geometry cannot be read";
+            return std::nullopt;
+        }
+        return Frame{ plain->width - designWidth, plain->height - designHeight };
+    }
 };
 
 juce::String settingsXml(const juce::String& value)
@@ -159,18 +262,24 @@ juce::String settingsXml(const juce::String& value)
            "val=\"" +
            value + "\"/>\n</PROPERTIES>\n";
 }
+
+auto sizeIs(int percent, Frame frame)
+{
+    return [=](const Geometry& g)
+    {
+        return g.width == designWidth * percent / 100 + frame.width &&
+               g.height == designHeight * percent / 100 + frame.height;
+    };
+}
 } // namespace
 
 TEST_F(StandaloneWindowTest, OpensAtTheRememberedSizeAndRemembersTheMenusChoice)
 {
-    // Without settings: the design's size. What the window has beyond the editor (JUCE's title
-    // bar and frame, its note about the muted input) is the same at every size.
-    const auto plain = start();
-    ASSERT_TRUE(plain.has_value());
-    const int frameWidth = plain->width - designWidth, frameHeight = plain->height - designHeight;
-    EXPECT_TRUE(frameWidth >= 0 && frameWidth < 20) << plain->width;
-    EXPECT_TRUE(frameHeight >= 0 && frameHeight < 100) << plain->height;
-    quit();
+    // Without settings: the design's size.
+    const auto frame = measureFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_TRUE(frame->width >= 0 && frame->width < 20) << frame->width;
+    EXPECT_TRUE(frame->height >= 0 && frame->height < 100) << frame->height;
 
     const struct
     {
@@ -185,47 +294,128 @@ TEST_F(StandaloneWindowTest, OpensAtTheRememberedSizeAndRemembersTheMenusChoice)
     {
         SCOPED_TRACE(c.what);
         writeSettings(c.content);
-        const auto g = start();
+        ASSERT_TRUE(start());
+        const auto g = geometryOnce(sizeIs(c.percent, *frame));
         ASSERT_TRUE(g.has_value());
-        EXPECT_EQ(g->width, designWidth * c.percent / 100 + frameWidth);
-        EXPECT_EQ(g->height, designHeight * c.percent / 100 + frameHeight);
+        EXPECT_PRED1(sizeIs(c.percent, *frame), *g) << *g;
         quit();
     }
 
     // Right-click on the empty band under the knobs (the design's y = 470, 50 px above the
     // editor's bottom), then the menu's last entry, "200 %".
     ASSERT_TRUE(settings.deleteFile());
-    const auto g = start();
+    ASSERT_TRUE(start());
+    const auto g = geometryOnce(sizeIs(100, *frame));
     ASSERT_TRUE(g.has_value());
-    const int border = frameWidth / 2;
+    const int border = frame->width / 2;
     x({ "xdotool", "mousemove", "--sync", juce::String(g->x + border + 430),
         juce::String(g->y + g->height - border - 50), "click", "3" });
     juce::String menu;
-    for (int attempt = 0; attempt < 50 && menu.isEmpty(); ++attempt)
-    {
-        juce::Thread::sleep(100);
-        menu = x({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim();
-    }
-    ASSERT_TRUE(menu.isNotEmpty()) << "no menu opened";
+    ASSERT_TRUE(test::pollUntil(
+        [&]
+        {
+            menu = x({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim();
+            return menu.isNotEmpty();
+        }))
+        << "no menu opened";
     const auto m = geometry(menu);
     ASSERT_TRUE(m.has_value());
-    juce::Thread::sleep(400); // a menu ignores clicks in its first 250 ms
-    x({ "xdotool", "mousemove", "--sync", juce::String(m->x + m->width / 2),
-        juce::String(m->y + m->height - 8) });
-    juce::Thread::sleep(200);
-    x({ "xdotool", "click", "1" });
-    juce::Thread::sleep(800);
+    // A menu ignores clicks in its first moments: click until it closes.
+    EXPECT_TRUE(test::pollUntil(
+        [&]
+        {
+            x({ "xdotool", "mousemove", "--sync", juce::String(m->x + m->width / 2),
+                juce::String(m->y + m->height - 8), "click", "1" });
+            return x({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isEmpty();
+        },
+        20000, 200));
 
-    const auto chosen = geometry(window);
+    const auto chosen = geometryOnce(sizeIs(200, *frame));
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->width, 1720 + frameWidth);
-    EXPECT_EQ(chosen->height, 1040 + frameHeight);
-    EXPECT_TRUE(settings.loadFileAsString().contains("val=\"200\"")) << settings.loadFileAsString();
-    quit();
+    EXPECT_PRED1(sizeIs(200, *frame), *chosen) << *chosen;
+    EXPECT_TRUE(test::pollUntil([&] { return settings.loadFileAsString().contains("val=\"200\""); }))
+        << settings.loadFileAsString();
+    ASSERT_TRUE(quit());
+
+    // The app's own settings (its audio devices, where its window was) are JUCE's file, named
+    // after the plug-in; the interface size is in a file of its own that every host shares.
+    EXPECT_TRUE(appSettings.loadFileAsString().contains("windowX")) << appSettings.getFullPathName();
+    EXPECT_FALSE(appSettings.loadFileAsString().contains("interfaceSize"));
+    EXPECT_FALSE(settings.loadFileAsString().contains("windowX"));
 
     // A new process: the window opens at 200 %.
-    const auto again = start();
+    ASSERT_TRUE(start());
+    const auto again = geometryOnce(sizeIs(200, *frame));
     ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(again->width, 1720 + frameWidth);
-    EXPECT_EQ(again->height, 1040 + frameHeight);
+    EXPECT_PRED1(sizeIs(200, *frame), *again) << *again;
+}
+
+/** The common laptop screen, too small for 200 % with the window's title bar and note. */
+class StandaloneOn1080LineScreen : public StandaloneWindowTest
+{
+protected:
+    StandaloneOn1080LineScreen()
+        : StandaloneWindowTest("1920x1080x24")
+    {
+    }
+};
+
+TEST_F(StandaloneOn1080LineScreen, At200PercentTheWholeWindowStaysOnTheScreen)
+{
+    const auto frame = measureFrame();
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_GT(1040 + frame->height, 1080) << "the frame is too small for this screen to matter";
+
+    writeSettings(settingsXml("200"));
+    ASSERT_TRUE(start());
+    const auto onScreen = [](const Geometry& g)
+    { return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1920 && g.y + g.height <= 1080; };
+    const auto g =
+        geometryOnce([&](const Geometry& now) { return sizeIs(175, *frame)(now) && onScreen(now); });
+    ASSERT_TRUE(g.has_value());
+    EXPECT_PRED1(sizeIs(175, *frame), *g) << *g;
+    EXPECT_PRED1(onScreen, *g) << *g;
+}
+
+TEST(StandaloneCommandLine, AnswersOptionsAndNamesAMissingDisplay)
+{
+    // A display number that no server holds.
+    int unused = 90;
+    while (juce::File("/tmp/.X11-unix/X" + juce::String(unused)).exists() ||
+           juce::File("/tmp/.X" + juce::String(unused) + "-lock").exists())
+        ++unused;
+    const auto noServer = ":" + juce::String(unused);
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray command;
+        int exitCode;
+        juce::String says;
+    } cases[] = {
+        { "--help",
+          { "env", "-u", "DISPLAY", ZELTO_STANDALONE_APP, "--help" },
+          0,
+          "Usage: zelto [--help | --version]" },
+        { "--version",
+          { "env", "-u", "DISPLAY", ZELTO_STANDALONE_APP, "--version" },
+          0,
+          "zelto " ZELTO_VERSION },
+        { "no DISPLAY", { "env", "-u", "DISPLAY", ZELTO_STANDALONE_APP }, 1, "zelto: DISPLAY is not set" },
+        { "no server",
+          { "env", "DISPLAY=" + noServer, ZELTO_STANDALONE_APP },
+          1,
+          "zelto: cannot open display \"" + noServer + "\"" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto output = run(c.command);
+        EXPECT_EQ(output.exitCode, c.exitCode) << output.text;
+        EXPECT_TRUE(output.text.startsWith(c.says)) << output.text;
+        if (c.exitCode != 0)
+        {
+            EXPECT_EQ(juce::StringArray::fromLines(output.text.trim()).size(), 1) << output.text;
+        }
+    }
 }

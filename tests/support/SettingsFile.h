@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserSettings.h"
+#include "editor/UserSettings.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

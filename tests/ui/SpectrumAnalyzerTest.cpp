@@ -36,7 +36,8 @@ class SpectrumAnalyzerTest : public ::testing::Test
 {
 protected:
     AnalyzerRing ring;
-    kiv::ui::SpectrumAnalyzer analyzer{ ring, 48000.0 };
+    std::atomic<double> sampleRate{ 48000.0 };
+    kiv::ui::SpectrumAnalyzer analyzer{ ring, sampleRate };
 
     void SetUp() override { analyzer.stopTimer(); } // ticks are driven by hand
 };

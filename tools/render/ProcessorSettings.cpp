@@ -2,7 +2,7 @@
 
 #include "Params.h"
 #include "RenderError.h"
-#include "StateRestore.h"
+#include "state/StateRestore.h"
 
 #include <cerrno>
 #include <cmath>

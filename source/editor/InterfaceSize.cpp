@@ -1,4 +1,4 @@
-#include "InterfaceSize.h"
+#include "editor/InterfaceSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +15,15 @@ juce::String toText(int percent)
     return juce::String(percent) + " %";
 }
 
-bool fits(int percent, juce::Point<float> sizeAt100, juce::Rectangle<int> screen)
+bool fits(int percent, juce::Point<float> sizeAt100, juce::Point<int> decoration, juce::Rectangle<int> screen)
 {
     // A window covers every pixel it touches, so a fractional size (a host scale of 1.5, say)
     // is rounded up.
     const auto scale = static_cast<float>(percent) / 100.0f;
-    return std::ceil(sizeAt100.x * scale) <= static_cast<float>(screen.getWidth()) &&
-           std::ceil(sizeAt100.y * scale) <= static_cast<float>(screen.getHeight());
+    return std::ceil(sizeAt100.x * scale) + static_cast<float>(decoration.x) <=
+               static_cast<float>(screen.getWidth()) &&
+           std::ceil(sizeAt100.y * scale) + static_cast<float>(decoration.y) <=
+               static_cast<float>(screen.getHeight());
 }
 
 int largestFitting(int wanted, const std::function<bool(int)>& fitsOnScreen)

@@ -1,4 +1,4 @@
-#include "InterfaceSizeMenu.h"
+#include "editor/InterfaceSizeMenu.h"
 
 #include "EqDisplay.h"
 #include "PluginEditor.h"

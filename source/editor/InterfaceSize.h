@@ -19,9 +19,11 @@ int validated(int percent);
 /** How a size reads in the menu: "150 %". */
 juce::String toText(int percent);
 
-/** Whether a window that measures `sizeAt100` on screen at 100 % still fits inside `screen`
-    at `percent`. */
-bool fits(int percent, juce::Point<float> sizeAt100, juce::Rectangle<int> screen);
+/** Whether an editor that measures `sizeAt100` on screen at 100 % still fits inside `screen`
+    at `percent`, in a window that adds `decoration` (title bar, frame, notices) to its size
+    whatever its scale. */
+bool fits(int percent, juce::Point<float> sizeAt100, juce::Point<int> decoration,
+          juce::Rectangle<int> screen);
 
 /** The largest choice up to `wanted` that `fitsOnScreen` accepts. 100 % is the design size and
     is used even where it does not fit, as there is nothing smaller to fall back on. */

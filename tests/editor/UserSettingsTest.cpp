@@ -1,4 +1,4 @@
-#include "UserSettings.h"
+#include "editor/UserSettings.h"
 
 #include "support/SettingsFile.h"
 
@@ -10,12 +10,10 @@ class UserSettingsTest : public test::CleanSettings
 {
 };
 
-TEST_F(UserSettingsTest, FileIsInTheUsersConfigFolderApartFromTheStandalonesSettings)
+TEST_F(UserSettingsTest, FileIsInTheUsersConfigFolder)
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
     EXPECT_EQ(UserSettings::file(), home.getChildFile(".config/KIV/Zelto.settings"));
-    // JUCE's Standalone app keeps its audio settings in ~/.config/Zelto.settings.
-    EXPECT_NE(UserSettings::file(), home.getChildFile(".config/Zelto.settings"));
 }
 
 TEST_F(UserSettingsTest, EverySizeIsReadBackAsSaved)

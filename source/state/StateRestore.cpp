@@ -1,6 +1,6 @@
-#include "StateRestore.h"
+#include "state/StateRestore.h"
 
-#include "StateBlockCheck.h"
+#include "state/StateBlockCheck.h"
 
 namespace StateRestore
 {

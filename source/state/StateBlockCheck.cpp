@@ -1,4 +1,4 @@
-#include "StateBlockCheck.h"
+#include "state/StateBlockCheck.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "InterfaceSizeMenu.h"
+#include "editor/InterfaceSizeMenu.h"
 
-#include "InterfaceSize.h"
+#include "editor/InterfaceSize.h"
 
 InterfaceSizeMenu::InterfaceSizeMenu(juce::Component& w, Callbacks c)
     : window(w)

@@ -1,4 +1,4 @@
-#include "StateBlockCheck.h"
+#include "state/StateBlockCheck.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

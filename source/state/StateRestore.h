@@ -3,7 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Turns a saved-state block into the tree that replaces the parameter state. The plug-in and
-    zelto-render both read state through here, so a block that one refuses the other refuses too. */
+    zelto-render both read state through here, so a block that is damaged or crafted is refused by
+    both. They differ on the root: the plug-in accepts any readable tree whatever its root type
+    (saved states may rely on that), while zelto-render also refuses a root that is not the
+    parameter state's own, with a message that says so. */
 namespace StateRestore
 {
 /** The tree a saved-state block holds, or an invalid tree when the block is damaged or crafted:

@@ -1,6 +1,6 @@
-#include "UserSettings.h"
+#include "editor/UserSettings.h"
 
-#include "InterfaceSize.h"
+#include "editor/InterfaceSize.h"
 
 namespace UserSettings
 {
@@ -14,8 +14,8 @@ juce::PropertiesFile::Options options()
     o.applicationName = "Zelto";
     o.filenameSuffix = ".settings";
 #if JUCE_LINUX || JUCE_BSD
-    // The Standalone app keeps its audio settings in ~/.config/Zelto.settings; these go in a
-    // folder of their own next to it.
+    // JUCE's Standalone app keeps its audio settings in ~/.config/<plug-in name>.settings
+    // ("KIV ZELTO.settings"); these go in a folder of their own next to it.
     o.folderName = "~/.config/KIV";
 #else
     o.folderName = "KIV";
