@@ -23,8 +23,8 @@ constexpr const char* usage =
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 
-/** Why the display cannot be opened, or an empty text if it can. Asks libX11 as JUCE does,
-    loading it at run time as JUCE does. */
+/** Why the display cannot be opened, or an empty text if it can. Asks libX11, loaded at run time
+    as JUCE loads it. */
 std::string whyTheDisplayWillNotOpen(const char* name)
 {
     if (name == nullptr || *name == '\0')
@@ -35,20 +35,16 @@ std::string whyTheDisplayWillNotOpen(const char* name)
         return "libX11.so.6 cannot be loaded";
 
     using OpenDisplay = void* (*)(const char*);
-    using CloseDisplay = int (*)(void*);
     const auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
-    const auto close = reinterpret_cast<CloseDisplay>(dlsym(x11, "XCloseDisplay"));
+    if (open == nullptr)
+        return "libX11.so.6 has no XOpenDisplay";
 
-    std::string why;
-    if (open == nullptr || close == nullptr)
-        why = "libX11.so.6 has no XOpenDisplay";
-    else if (void* display = open(name))
-        close(display);
-    else
-        why = std::string("cannot open display \"") + name + "\": no X server answers there";
-
-    dlclose(x11);
-    return why;
+    // The connection stays open for the life of the app, and so does the library. An X server
+    // that has no other client resets when the last one leaves, and JUCE's own connection,
+    // made a moment later, would then fail.
+    if (open(name) == nullptr)
+        return std::string("cannot open display \"") + name + "\": no X server answers there";
+    return {};
 }
 
 [[gnu::constructor]] void checkBeforeJuceStarts(int argc, char** argv, char**)

@@ -43,7 +43,12 @@ public:
     explicit VirtualDisplay(const char* screen)
     {
         // -displayfd: the server picks a free display and writes its number when it is ready.
-        if (!server.start({ "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" }))
+        // Only its standard output is read: what it says on standard error is not the number.
+        // -noreset: between two runs of the app the server has no client, and a server that
+        // resets then refuses the next one for a moment.
+        if (!server.start(
+                { "Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" },
+                juce::ChildProcess::wantStdOut))
             return;
         juce::String number;
         char c = 0;
@@ -310,16 +315,20 @@ TEST_F(StandaloneWindowTest, OpensAtTheRememberedSizeAndRemembersTheMenusChoice)
     const int border = frame->width / 2;
     x({ "xdotool", "mousemove", "--sync", juce::String(g->x + border + 430),
         juce::String(g->y + g->height - border - 50), "click", "3" });
-    juce::String menu;
+    // The menu, found by its title; JUCE may show thin shadow windows beside it, so the largest.
+    std::optional<Geometry> m;
     ASSERT_TRUE(test::pollUntil(
         [&]
         {
-            menu = x({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim();
-            return menu.isNotEmpty();
+            m.reset();
+            for (const auto& id : juce::StringArray::fromLines(
+                     x({ "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim()))
+                if (const auto candidate = geometry(id))
+                    if (!m || candidate->width * candidate->height > m->width * m->height)
+                        m = candidate;
+            return m.has_value() && m->height > 100;
         }))
         << "no menu opened";
-    const auto m = geometry(menu);
-    ASSERT_TRUE(m.has_value());
     // A menu ignores clicks in its first moments: click until it closes.
     EXPECT_TRUE(test::pollUntil(
         [&]
