@@ -11,6 +11,7 @@
 # and for the filter bank on arm64, from this machine:
 #   make test-arm64 the filter bank and its kernel tests cross-compiled for arm64 and run under
 #                   qemu-user, the NEON kernel included
+#   make kernel-instructions  the arm64 kernels' instructions per frame, counted under qemu-user
 # and to install system-wide:
 #   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian
 #   make install    the same files built from source, under PREFIX (default /usr/local);
@@ -27,7 +28,7 @@ endif
 # The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
 XVFB_SCREEN  = 1920x1200x24
 
-.PHONY: run install-user install uninstall package test test-arm64 bench screenshot \
+.PHONY: run install-user install uninstall package test test-arm64 kernel-instructions bench screenshot \
         test-asan test-tsan fuzz
 
 # Each target first installs the Debian packages its purpose needs; apt runs only when one is missing.
@@ -90,6 +91,12 @@ test-arm64:
 	$(ARM64_CONFIGURE)
 	cmake --build $(ARM64_DIR)
 	ctest --test-dir $(ARM64_DIR) --output-on-failure -j2
+
+kernel-instructions:
+	$(DEPS) arm64
+	$(ARM64_CONFIGURE)
+	cmake --build $(ARM64_DIR) --target zelto_kernel_block
+	scripts/kernel-instructions.sh $(ARM64_DIR)/bench/kernels/zelto_kernel_block
 
 screenshot:
 	$(DEPS) screenshot
