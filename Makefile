@@ -1,12 +1,17 @@
 # Two commands on a fresh Debian 12 or 13 machine (as root); ./make.sh first installs make itself:
 #   ./make.sh run    install what is needed, build, install the VST3 and LV2 bundles, start the app
-#   ./make.sh test   install what is needed, build everything and run the whole test suite
+#   ./make.sh test   install what is needed, build everything and run the whole test suite, then
+#                    make test-arm64
 #   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
 # and for reliability work:
 #   make test-asan  the suite (without the plug-in bundles) under AddressSanitizer + UBSan, built
 #                   with clang, plus a short run of the saved-state fuzzer
 #   make test-tsan  the suite under ThreadSanitizer
 #   make fuzz       the saved-state fuzzer for FUZZ_RUNS executions (default ten million)
+# and for the filter bank on arm64, from this machine:
+#   make test-arm64 the filter bank and its kernel tests cross-compiled for arm64 and run under
+#                   qemu-user, the NEON kernel included
+#   make kernel-instructions  the arm64 kernels' instructions per frame, counted under qemu-user
 # and to install system-wide:
 #   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian
 #   make install    the same files built from source, under PREFIX (default /usr/local);
@@ -23,7 +28,8 @@ endif
 # The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
 XVFB_SCREEN  = 1920x1200x24
 
-.PHONY: run install-user install uninstall package test bench screenshot test-asan test-tsan fuzz
+.PHONY: run install-user install uninstall package test test-arm64 kernel-instructions bench screenshot \
+        test-asan test-tsan fuzz
 
 # Each target first installs the Debian packages its purpose needs; apt runs only when one is missing.
 DEPS = ./scripts/install-deps.sh
@@ -71,6 +77,26 @@ test:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(BUILD_DIR) --output-on-failure
+	$(MAKE) test-arm64
+
+# Only the filter bank (no JUCE), built by Debian's cross compiler; GoogleTest is built from its
+# sources for arm64, and ctest runs every test program under qemu-aarch64.
+ARM64_DIR ?= build-arm64
+ARM64_CONFIGURE = cmake -S . -B $(ARM64_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+                  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake -DZELTO_DSP_ONLY=ON \
+                  -DZELTO_GTEST_SOURCE_DIR=/usr/src/googletest $(CMAKE_FLAGS)
+
+test-arm64:
+	$(DEPS) arm64
+	$(ARM64_CONFIGURE)
+	cmake --build $(ARM64_DIR)
+	ctest --test-dir $(ARM64_DIR) --output-on-failure -j2
+
+kernel-instructions:
+	$(DEPS) arm64
+	$(ARM64_CONFIGURE)
+	cmake --build $(ARM64_DIR) --target zelto_kernel_block
+	scripts/kernel-instructions.sh $(ARM64_DIR)/bench/kernels/zelto_kernel_block
 
 screenshot:
 	$(DEPS) screenshot

@@ -360,6 +360,8 @@ const char* kernelName(kiv::FilterKernel kernel)
             return "AVX";
         case kiv::FilterKernel::sse2:
             return "SSE2";
+        case kiv::FilterKernel::neon:
+            return "NEON";
         case kiv::FilterKernel::portable:
             return "portable";
         case kiv::FilterKernel::automatic:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one purpose needs, and nothing when they are all there:
-#   scripts/install-deps.sh [build|run|test|package|install|asan|bench|screenshot|root ...] [package ...]
+#   scripts/install-deps.sh [build|run|test|arm64|package|install|asan|bench|screenshot|root ...] [package ...]
 # Purposes may be combined; any other argument is a package name to install as well (make bench
 # adds the peer plug-ins). With no argument at all, `test`. Works on Debian 12 (bookworm) and Debian 13
 # (trixie): every name below exists in both; where a library's name differs between the releases
@@ -27,6 +27,10 @@ tests=(libgtest-dev xvfb xauth fonts-dejavu-core)
 # The tests of the built plug-ins and app: LV2 tools, xdotool to measure and click the app's window,
 # and Ardour's headless session runner (a DAW not built on JUCE).
 hosts=(lv2-dev sordi lilv-utils xdotool ardour)
+# The filter bank's tests built for arm64 and run on this machine (make test-arm64): Debian's cross
+# compiler, qemu-user to run what it builds, and GoogleTest's sources to build for arm64 (no
+# foreign architecture needed).
+arm64=(g++-aarch64-linux-gnu qemu-user googletest)
 # Sanitizer and fuzzing builds: clang and its runtime libraries, of the release's default version.
 sanitizers=(clang libclang-rt-dev)
 # The benchmark's peer EQs.
@@ -39,7 +43,8 @@ for arg in "$@"; do
         build | run) wanted+=("${build[@]}") ;;
         install | package) wanted+=("${build[@]}" "${package[@]}") ;;
         screenshot) wanted+=("${build[@]}" xvfb xauth fonts-dejavu-core) ;;
-        test) wanted+=("${build[@]}" "${package[@]}" "${tests[@]}" "${hosts[@]}") ;;
+        test) wanted+=("${build[@]}" "${package[@]}" "${tests[@]}" "${hosts[@]}" "${arm64[@]}") ;;
+        arm64) wanted+=(cmake ninja-build ccache "${arm64[@]}") ;;
         asan | tsan | fuzz) wanted+=("${build[@]}" "${tests[@]}" "${sanitizers[@]}") ;;
         bench) wanted+=("${build[@]}" "${tests[@]}" "${hosts[@]}" "${peers[@]}") ;;
         # What scripts/debian-root.sh needs on the machine that makes the roots.

@@ -164,7 +164,10 @@ void ParametricEQ::setParameters(const EqSettings& s) noexcept
 
 void ParametricEQ::process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept
 {
-    if (!processWithKernel(*this, FilterKernel::automatic, channels, channelCount, numSamples))
+    const KernelRun run =
+        processWithKernel(*this, FilterKernel::automatic, channels, channelCount, numSamples);
+    lastRunKernel = run.kernel;
+    if (!run.finite)
         resetNonFiniteState();
 }
 

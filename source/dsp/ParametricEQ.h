@@ -70,8 +70,9 @@ struct EqSettings
 };
 
 enum class FilterKernel;
+struct KernelRun;
 struct ParametricEQ;
-bool processWithKernel(ParametricEQ&, FilterKernel, float* const*, std::size_t, std::size_t) noexcept;
+KernelRun processWithKernel(ParametricEQ&, FilterKernel, float* const*, std::size_t, std::size_t) noexcept;
 
 namespace detail
 {
@@ -163,6 +164,12 @@ struct ParametricEQ
         leaves a state that is not finite ends with resetNonFiniteState(). */
     void process(float* const* channels, std::size_t channelCount, std::size_t numSamples) noexcept;
 
+    /** The kernel that filtered the last block given to process(): the one the library chose when
+        it loaded, unless something made it fall back. automatic before the first block and after a
+        block that needed none (every stage off, or empty). Read it on the thread that calls
+        process(). */
+    FilterKernel lastKernel() const noexcept { return lastRunKernel; }
+
     /** Clears the memory of every stage of a channel whose state is no longer finite, so that a NaN
         or infinity from upstream spoils one block rather than the rest of the session. Finite input
         never produces such a state, so it changes nothing else. */
@@ -179,8 +186,8 @@ struct ParametricEQ
 private:
     // The kernels' bookkeeping: only setParameters() writes coefficients, so the kernels' copy of
     // them is current while coefficientsVersion stays the same.
-    friend bool processWithKernel(ParametricEQ&, FilterKernel, float* const*, std::size_t,
-                                  std::size_t) noexcept;
+    friend KernelRun processWithKernel(ParametricEQ&, FilterKernel, float* const*, std::size_t,
+                                       std::size_t) noexcept;
 
     std::array<detail::CoefficientInputs, numStages> madeFrom{};
 
@@ -191,6 +198,8 @@ private:
     /** Counts the times setParameters() computed a stage's coefficients. */
     std::uint64_t coefficientsVersion = 0;
     detail::StageLanes lanes;
+
+    FilterKernel lastRunKernel{}; // automatic
 
     // One list for both constnesses: Stage* for a ParametricEQ, const Stage* for a const one.
     template <typename Self, typename StagePointer = decltype(&std::declval<Self&>().hp)>

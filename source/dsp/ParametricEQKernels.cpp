@@ -17,6 +17,16 @@
 #define KIV_EQ_X86_KERNELS 0
 #endif
 
+// Advanced SIMD is part of every AArch64 processor, so its kernel needs no check at run time.
+#if defined(__aarch64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KIV_EQ_PORTABLE_ONLY)
+#define KIV_EQ_NEON_KERNEL 1
+#include <arm_neon.h>
+#else
+#define KIV_EQ_NEON_KERNEL 0
+#endif
+
+#define KIV_EQ_VECTOR_KERNELS (KIV_EQ_X86_KERNELS || KIV_EQ_NEON_KERNEL)
+
 // Why a pipeline: within one sample the five stages form a serial chain (each stage needs the
 // float output of the one before), so a sample costs five stage latencies back to back however
 // wide the registers are. Stage j only needs its own state and what stage j - 1 produced, so at
@@ -75,7 +85,7 @@ bool processPortable(const ActiveStages& active, float* const* channels, std::si
     return finite;
 }
 
-#if KIV_EQ_X86_KERNELS
+#if KIV_EQ_VECTOR_KERNELS
 
 constexpr int maxLanes = static_cast<int>(detail::StageLanes::count);
 
@@ -139,6 +149,10 @@ void returnStates(const detail::StageLanes& lanes, const ActiveStages& active) n
 
 // The pipeline's steps must be inlined into one loop for its registers to stay registers.
 #define KIV_EQ_INLINE inline __attribute__((always_inline))
+
+#endif // KIV_EQ_VECTOR_KERNELS
+
+#if KIV_EQ_X86_KERNELS
 
 namespace sse2
 {
@@ -394,12 +408,89 @@ bool cpuHasAvx512() noexcept
 
 #endif // KIV_EQ_X86_KERNELS
 
-#if KIV_EQ_X86_KERNELS
+#if KIV_EQ_NEON_KERNEL
+
+namespace neon
+{
+// Two doubles a register, as with SSE2: the ten lanes of five stereo stages fill five registers
+// exactly, and a register's floats between stages fit a 64-bit one. Every operation is a separate
+// multiply, add or subtract (vmulq, vaddq, vsubq, never vfmaq), and -ffp-contract=off keeps the
+// compiler from fusing them: compilers for AArch64 fuse by default.
+struct Isa
+{
+    using D = float64x2_t;
+    using F = float32x2_t;
+    using Mask = uint64x2_t;
+    static constexpr int width = 2;
+
+    static D load(const double* p) noexcept { return vld1q_f64(p); }
+    static void store(double* p, D v) noexcept { vst1q_f64(p, v); }
+    static D add(D a, D b) noexcept { return vaddq_f64(a, b); }
+    static D sub(D a, D b) noexcept { return vsubq_f64(a, b); }
+    static D mul(D a, D b) noexcept { return vmulq_f64(a, b); }
+    static D broadcast(double x) noexcept { return vdupq_n_f64(x); }
+
+    static Mask lanesWithSample(D delay, D now, D firstMissing) noexcept
+    {
+        return vandq_u64(vcleq_f64(delay, now), vcgtq_f64(delay, firstMissing));
+    }
+
+    static bool allFinite(D v) noexcept
+    {
+        const uint64x2_t zero = vceqzq_f64(vsubq_f64(v, v));
+        return vminvq_u32(vreinterpretq_u32_u64(zero)) != 0;
+    }
+
+    static Mask maskOf(unsigned lanes) noexcept
+    {
+        return vcombine_u64(vcreate_u64(lanes & 1u ? ~0ull : 0ull), vcreate_u64(lanes & 2u ? ~0ull : 0ull));
+    }
+
+    static D select(Mask mask, D a, D b) noexcept { return vbslq_f64(mask, a, b); }
+
+    static F narrow(D v) noexcept { return vcvt_f32_f64(v); }
+    static D widen(F v) noexcept { return vcvt_f64_f32(v); }
+
+    template <int C>
+    static F carryFromInput(const float* first, const float* second, std::size_t t) noexcept
+    {
+        if constexpr (C == 1)
+            return vdup_n_f32(first[t]);
+        else
+            return vld1_lane_f32(second + t, vdup_n_f32(first[t]), 1);
+    }
+
+    template <int C>
+    static F shiftIn(F carry, F own) noexcept
+    {
+        if constexpr (C == 1)
+            return vext_f32(carry, own, 1);
+        else
+            return carry;
+    }
+
+    template <int L>
+    static float lane(F v) noexcept
+    {
+        return vget_lane_f32(v, L);
+    }
+};
+
+#include "ParametricEQPipeline.inl"
+} // namespace neon
+
+#endif // KIV_EQ_NEON_KERNEL
+
+#if KIV_EQ_VECTOR_KERNELS
 FilterKernel detectFastestKernel() noexcept
 {
+#if KIV_EQ_X86_KERNELS
     if (cpuHasAvx512())
         return FilterKernel::avx512;
     return cpuHasAvx() ? FilterKernel::avx : FilterKernel::sse2;
+#else
+    return FilterKernel::neon;
+#endif
 }
 
 // Decided once when the library loads, so the audio thread never waits on a first-use guard.
@@ -407,22 +498,29 @@ FilterKernel detectFastestKernel() noexcept
 // gets the portable kernel.
 const FilterKernel fastestKernel = detectFastestKernel();
 
+/** Reports the kernel whose pipeline ran, which is not always the one asked for. */
 template <int C>
-bool processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
-                      const ActiveStages& active, float* const* channels, std::size_t numSamples) noexcept
+KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
+                           const ActiveStages& active, float* const* channels,
+                           std::size_t numSamples) noexcept
 {
     layOutLanes<C>(lanes, coefficientsVersion, active);
 
-    bool finite;
+    KernelRun run;
+#if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::avx512)
-        finite = avx512::runPipelineFor<C>(active.count, lanes, channels, numSamples);
+        run = { avx512::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::avx512 };
     else if (kernel == FilterKernel::avx)
-        finite = avx::runPipelineFor<C>(active.count, lanes, channels, numSamples);
+        run = { avx::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::avx };
     else
-        finite = sse2::runPipelineFor<C>(active.count, lanes, channels, numSamples);
+        run = { sse2::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::sse2 };
+#else
+    static_cast<void>(kernel);
+    run = { neon::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::neon };
+#endif
 
     returnStates<C>(lanes, active);
-    return finite;
+    return run;
 }
 #else
 // No vector kernel exists for this processor: the choice is made at compile time.
@@ -443,6 +541,8 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
             return fastestKernel == FilterKernel::avx || fastestKernel == FilterKernel::avx512;
         case FilterKernel::avx512:
             return fastestKernel == FilterKernel::avx512;
+        case FilterKernel::neon:
+            return KIV_EQ_NEON_KERNEL != 0;
     }
     return false;
 }
@@ -452,28 +552,28 @@ FilterKernel fastestFilterKernel() noexcept
     return fastestKernel;
 }
 
-bool processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
-                       std::size_t channelCount, std::size_t numSamples) noexcept
+KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
+                            std::size_t channelCount, std::size_t numSamples) noexcept
 {
     channelCount = std::min(channelCount, ParametricEQ::maxChannels);
     const ActiveStages active = activeStagesOf(eq);
 
     // With every stage off the bank is an identity, and an empty block has nothing to filter.
     if (active.count == 0 || channelCount == 0 || numSamples == 0)
-        return true;
+        return { true, FilterKernel::automatic };
 
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
         kernel = fastestKernel;
 
-#if KIV_EQ_X86_KERNELS
-    if (kernel == FilterKernel::sse2 || kernel == FilterKernel::avx || kernel == FilterKernel::avx512)
+#if KIV_EQ_VECTOR_KERNELS
+    if (kernel != FilterKernel::automatic && kernel != FilterKernel::portable)
         return channelCount == 2 ? processPipelined<2>(kernel, eq.lanes, eq.coefficientsVersion, active,
                                                        channels, numSamples)
                                  : processPipelined<1>(kernel, eq.lanes, eq.coefficientsVersion, active,
                                                        channels, numSamples);
 #endif
     // Every other choice, automatic included, filters here: no path leaves audio untouched.
-    return processPortable(active, channels, channelCount, numSamples);
+    return { processPortable(active, channels, channelCount, numSamples), FilterKernel::portable };
 }
 
 } // namespace kiv

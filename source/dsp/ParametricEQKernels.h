@@ -10,15 +10,30 @@ struct ParametricEQ;
     ParametricEQ::processSample run sample by sample; they differ only in speed.
 
     - portable: the stages that are on, one sample at a time, plain C++;
-    - sse2, avx and avx512: the stages that are on run side by side in one pipeline, stage k on sample n
-      next to stage k + 1 on an earlier sample, with both channels of a frame in neighbouring lanes. */
+    - sse2, avx and avx512 (x86-64) and neon (AArch64): the stages that are on run side by side in
+      one pipeline, stage k on sample n next to stage k + 1 on an earlier sample, with both
+      channels of a frame in neighbouring lanes. */
 enum class FilterKernel
 {
     automatic,
     portable,
     sse2,
     avx,
-    avx512
+    avx512,
+    neon
+};
+
+/** What processWithKernel did with a block. */
+struct KernelRun
+{
+    /** Whether every filter state it ran is still finite, a check that costs the vector kernels
+        next to nothing while the states are in registers. */
+    bool finite = true;
+
+    /** The kernel that filtered the block: the one asked for or the one that stood in for it, so
+        that a fallback shows. automatic when the block needed none (every stage off, no channel
+        or no sample). */
+    FilterKernel kernel = FilterKernel::automatic;
 };
 
 /** Whether this build and this processor can run the kernel (automatic and portable always can). */
@@ -28,10 +43,8 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept;
 FilterKernel fastestFilterKernel() noexcept;
 
 /** Filters channels[0 .. channelCount) in place through the enabled stages of eq. channelCount
-    must not exceed eq.numChannels. A kernel that is not available falls back to automatic.
-    Returns whether every filter state it ran is still finite, a check that costs the vector
-    kernels next to nothing while the states are in registers. */
-bool processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
-                       std::size_t channelCount, std::size_t numSamples) noexcept;
+    must not exceed eq.numChannels. A kernel that is not available falls back to automatic. */
+KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
+                            std::size_t channelCount, std::size_t numSamples) noexcept;
 
 } // namespace kiv

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,9 +41,62 @@ const char* nameOf(FilterKernel kernel)
             return "avx";
         case FilterKernel::avx512:
             return "avx512";
+        case FilterKernel::neon:
+            return "neon";
     }
     return "?";
 }
+} // namespace
+
+namespace kiv
+{
+// Kernels by name in failure messages and in the names of the parameterised tests.
+void PrintTo(FilterKernel kernel, std::ostream* os)
+{
+    *os << nameOf(kernel);
+}
+} // namespace kiv
+
+namespace
+{
+/** Denormal results flushed to zero (and on x86 denormal operands read as zero) while it lives,
+    as the processor's audio callback runs the filter bank. */
+class FlushDenormals
+{
+public:
+#if defined(__SSE2__) || defined(__aarch64__)
+    static constexpr bool supported = true;
+#else
+    static constexpr bool supported = false;
+#endif
+
+    FlushDenormals()
+    {
+#if defined(__SSE2__)
+        saved = _mm_getcsr();
+        _mm_setcsr(static_cast<unsigned>(saved) | 0x8040u); // flush-to-zero and denormals-are-zero
+#elif defined(__aarch64__)
+        asm volatile("mrs %0, fpcr" : "=r"(saved));
+        const std::uint64_t flushToZero = saved | (std::uint64_t{ 1 } << 24); // FPCR.FZ
+        asm volatile("msr fpcr, %0" : : "r"(flushToZero) : "memory");
+#endif
+    }
+
+    ~FlushDenormals()
+    {
+#if defined(__SSE2__)
+        _mm_setcsr(static_cast<unsigned>(saved));
+#elif defined(__aarch64__)
+        asm volatile("msr fpcr, %0" : : "r"(saved) : "memory");
+#endif
+    }
+
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+    [[maybe_unused]] std::uint64_t saved = 0;
+};
 
 /** Random parameters; `stageMask` bit k switches stage k (hp, ls, bell, hs, lp) on or off. */
 void randomParameters(kiv::ParametricEQ& eq, unsigned stageMask, std::mt19937& rng)
@@ -214,14 +270,12 @@ TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
     for (const bool flushDenormals : { false, true })
     {
         SCOPED_TRACE(flushDenormals ? "denormals flushed" : "denormals kept");
-#if defined(__SSE2__)
-        const unsigned savedMode = _mm_getcsr();
-        if (flushDenormals)
-            _mm_setcsr(savedMode | 0x8040u); // flush-to-zero and denormals-are-zero
-#else
-        if (flushDenormals)
+        if (flushDenormals && !FlushDenormals::supported)
             continue;
-#endif
+        std::optional<FlushDenormals> mode;
+        if (flushDenormals)
+            mode.emplace();
+
         auto fast = noise(2, n, 3);
         for (auto& channel : fast)
             std::fill(channel.begin() + 2000, channel.end(), 0.0f);
@@ -240,9 +294,7 @@ TEST_P(KernelTest, LoudBurstDecayingIntoSilenceMatches)
             withKernel(fastEq, GetParam(), fast, start, len);
             reference(slowEq, slow, start, len);
         }
-#if defined(__SSE2__)
-        _mm_setcsr(savedMode);
-#endif
+        mode.reset();
         EXPECT_EQ(firstDifference(fast, slow), -1);
         EXPECT_TRUE(sameStates(fastEq, slowEq));
     }
@@ -303,12 +355,12 @@ TEST_P(KernelTest, ReportsWhetherTheStatesAreStillFinite)
 
             auto signal = noise(channels, 200, 8);
             std::array<float*, 2> pointers{ signal[0].data(), signal[channels - 1].data() };
-            EXPECT_TRUE(kiv::processWithKernel(eq, GetParam(), pointers.data(), channels, 100));
+            EXPECT_TRUE(kiv::processWithKernel(eq, GetParam(), pointers.data(), channels, 100).finite);
 
             signal[channels - 1][150] = bad;
             for (auto& p : pointers)
                 p += 100;
-            EXPECT_FALSE(kiv::processWithKernel(eq, GetParam(), pointers.data(), channels, 100))
+            EXPECT_FALSE(kiv::processWithKernel(eq, GetParam(), pointers.data(), channels, 100).finite)
                 << bad << " in channel " << channels - 1;
         }
 }
@@ -327,7 +379,7 @@ TEST_P(KernelTest, CleanBlocksAfterANonFiniteSampleAreFiniteAndExact)
             std::array<float*, 2> pointers{};
             for (std::size_t ch = 0; ch < signal.size(); ++ch)
                 pointers[ch] = signal[ch].data() + start;
-            finite = kiv::processWithKernel(eq, kernel, pointers.data(), signal.size(), n);
+            finite = kiv::processWithKernel(eq, kernel, pointers.data(), signal.size(), n).finite;
         }
         else
             reference(eq, signal, start, n);
@@ -387,9 +439,47 @@ TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
     EXPECT_NE(eq.bell[0].z1, 0.0);
 }
 
+TEST_P(KernelTest, ReportsTheKernelThatRan)
+{
+    // A kernel asked for runs itself and automatic runs the fastest, whatever the block looks like;
+    // a block with nothing to filter runs none.
+    const FilterKernel asked =
+        GetParam() == FilterKernel::automatic ? kiv::fastestFilterKernel() : GetParam();
+    struct Case
+    {
+        const char* block;
+        std::size_t channels, samples;
+        unsigned stages;
+        FilterKernel ran;
+    };
+    const Case cases[] = {
+        { "stereo, every stage on", 2, 100, 31u, asked },
+        { "mono, every stage on", 1, 100, 31u, asked },
+        { "mono, one stage", 1, 100, 0x4u, asked },
+        { "stereo, shorter than the pipeline's fill", 2, 1, 31u, asked },
+        { "every stage off", 2, 100, 0u, FilterKernel::automatic },
+        { "no sample", 2, 0, 31u, FilterKernel::automatic },
+        { "no channel", 0, 100, 31u, FilterKernel::automatic },
+    };
+
+    std::mt19937 rng(17);
+    for (const auto& c : cases)
+    {
+        kiv::ParametricEQ eq;
+        eq.prepare(48000.0, 2);
+        randomParameters(eq, c.stages, rng);
+        auto signal = noise(2, 100, 6);
+        std::array<float*, 2> pointers{ signal[0].data(), signal[1].data() };
+
+        const FilterKernel ran =
+            kiv::processWithKernel(eq, GetParam(), pointers.data(), c.channels, c.samples).kernel;
+        EXPECT_EQ(ran, c.ran) << c.block;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                          ::testing::Values(FilterKernel::portable, FilterKernel::sse2, FilterKernel::avx,
-                                           FilterKernel::avx512, FilterKernel::automatic),
+                                           FilterKernel::avx512, FilterKernel::neon, FilterKernel::automatic),
                          [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
 } // namespace
 
@@ -411,24 +501,64 @@ TEST(FilterKernels, ProcessClearsOnlyTheChannelWhoseStateIsNoLongerFinite)
     }
 }
 
+TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToTheFastest)
+{
+    // Every build lacks at least one of them: the x86 kernels or the Arm one.
+    int lacking = 0;
+    for (const auto kernel :
+         { FilterKernel::sse2, FilterKernel::avx, FilterKernel::avx512, FilterKernel::neon })
+    {
+        if (kiv::filterKernelAvailable(kernel))
+            continue;
+        ++lacking;
+
+        auto viaKernel = noise(2, 300, 4);
+        auto viaReference = viaKernel;
+        kiv::ParametricEQ a, b;
+        for (auto* eq : { &a, &b })
+            eq->setParameters(test::everyStageOn());
+
+        float* pointers[] = { viaKernel[0].data(), viaKernel[1].data() };
+        const FilterKernel ran = kiv::processWithKernel(a, kernel, pointers, 2, 300).kernel;
+        reference(b, viaReference, 0, 300);
+
+        EXPECT_EQ(ran, kiv::fastestFilterKernel()) << "in place of " << nameOf(kernel);
+        EXPECT_EQ(firstDifference(viaKernel, viaReference), -1) << nameOf(kernel);
+    }
+    EXPECT_GT(lacking, 0);
+}
+
 TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
 {
     const auto fastest = kiv::fastestFilterKernel();
     EXPECT_TRUE(kiv::filterKernelAvailable(fastest));
     EXPECT_NE(fastest, FilterKernel::automatic);
-#if defined(__x86_64__) && !defined(KIV_EQ_PORTABLE_ONLY)
-    EXPECT_NE(fastest, FilterKernel::portable);
-#endif
 
-    // ParametricEQ::process is the automatic kernel: same bits as the reference.
     auto viaProcess = noise(2, 1000, 11);
     auto viaReference = viaProcess;
     kiv::ParametricEQ a, b;
     for (auto* eq : { &a, &b })
         eq->setParameters(test::everyStageOn());
+    EXPECT_EQ(a.lastKernel(), FilterKernel::automatic) << "before the first block";
 
     float* pointers[] = { viaProcess[0].data(), viaProcess[1].data() };
     a.process(pointers, 2, 1000);
     reference(b, viaReference, 0, 1000);
     EXPECT_EQ(firstDifference(viaProcess, viaReference), -1);
+
+    // Every kernel gives the same bits, so only the kernel that ran tells a fallback apart.
+    const FilterKernel ran = a.lastKernel();
+    EXPECT_EQ(ran, fastest);
+#if defined(KIV_EQ_PORTABLE_ONLY)
+    EXPECT_EQ(ran, FilterKernel::portable);
+#elif defined(__x86_64__)
+    EXPECT_NE(ran, FilterKernel::portable);
+#elif defined(__aarch64__)
+    EXPECT_EQ(ran, FilterKernel::neon);
+#endif
+
+    // A block that needs no kernel says so rather than repeating the last one.
+    a.setParameters({});
+    a.process(pointers, 2, 1000);
+    EXPECT_EQ(a.lastKernel(), FilterKernel::automatic);
 }
