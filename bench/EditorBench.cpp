@@ -3,11 +3,12 @@
 #include "EqDisplay.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ProcessLoad.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 #include "support/XErrors.h"
 
-#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,17 +73,10 @@ void printFigure(const char* name, const Figure& f)
                 f.allocationsPerCall);
 }
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1.0e-9;
-}
-
-/** The message thread's CPU time, as a share of one core, with a window on the screen for the
-    given time. With a processor, noise plays through it on an audio thread of its own (512-frame
-    blocks at 48 kHz, in real time). */
-double onScreenCpuShare(juce::Component& window, ZeltoProcessor* playThrough, double seconds)
+/** What the whole process used with a window on the screen for the given time, thread by thread.
+    With a processor, noise plays through it on an audio thread of its own (512-frame blocks at
+    48 kHz, in real time), whose own share is the processor's and is left out of the figures. */
+ProcessLoad onScreenLoad(juce::Component& window, ZeltoProcessor* playThrough, double seconds)
 {
     test::letXErrorsPass();
     window.addToDesktop(0);
@@ -90,9 +84,11 @@ double onScreenCpuShare(juce::Component& window, ZeltoProcessor* playThrough, do
     juce::MessageManager::getInstance()->runDispatchLoopUntil(500); // first paint, window mapped
 
     std::atomic<bool> playing{ playThrough != nullptr };
+    std::atomic<long> audioThread{ 0 };
     std::thread audio(
         [&]
         {
+            audioThread = static_cast<long>(gettid());
             auto block = test::noiseBuffer(2, 512, 8, 0.5f);
             juce::MidiBuffer midi;
             auto next = std::chrono::steady_clock::now();
@@ -108,16 +104,25 @@ double onScreenCpuShare(juce::Component& window, ZeltoProcessor* playThrough, do
     // runDispatchLoopUntil polls the event queue every millisecond, which would cost more than the
     // editor itself; a host's (and the Standalone's) loop sleeps until the next event instead, as
     // this one does. The window's own timers wake it.
-    const double start = threadCpuSeconds();
+    const auto before = ProcessLoad::now();
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
         dispatchNextMessageOnSystemQueue(false);
-    const double used = threadCpuSeconds() - start;
+    auto used = ProcessLoad::now().since(before);
+    used.threads.erase(audioThread.load());
 
     playing = false;
     audio.join();
     window.removeFromDesktop();
-    return used / seconds;
+    return used;
+}
+
+void printLoad(const char* what, const ProcessLoad& load, double seconds, const char* note = "")
+{
+    std::printf("  %-52s %8.2f %%   %s\n", what, 100.0 * load.cpuSeconds() / seconds, note);
+    for (const auto& [id, thread] : load.threads)
+        std::printf("      thread %-16s %18.2f %%   %6.0f wake-ups a second\n", thread.name.c_str(),
+                    100.0 * thread.cpuSeconds / seconds, static_cast<double>(thread.wakeUps) / seconds);
 }
 
 /** A window of the editor's size that draws nothing but its background. */
@@ -233,21 +238,22 @@ void benchmarkEditor()
     std::printf("\nEditor, on the message thread (median of 200 calls; allocations counted on one call)\n");
     paintFigures(); // its displays and their timers are gone before the open editor is timed
 
-    std::printf("\nOpen editor, message thread CPU over 10 s (share of one core)\n");
+    constexpr double seconds = 10.0;
+    std::printf("\nOpen editor, the whole process's CPU over 10 s (share of one core), by thread\n");
     for (const bool withNoise : { false, true })
     {
         ZeltoProcessor open;
         open.prepareToPlay(48000.0, 512);
         std::unique_ptr<juce::AudioProcessorEditor> editor(open.createEditorIfNeeded());
-        const double share = onScreenCpuShare(*editor, withNoise ? &open : nullptr, 10.0);
-        std::printf("  %-52s %8.2f %%   %s\n", withNoise ? "noise playing through it" : "no audio",
-                    100.0 * share, withNoise ? "" : "(target: under 0.3 %)");
+        printLoad(withNoise ? "noise playing through it (audio thread left out)" : "no audio",
+                  onScreenLoad(*editor, withNoise ? &open : nullptr, seconds), seconds,
+                  withNoise ? "" : "(target: under 0.3 %)");
     }
 
     // On Linux every JUCE window has a timer at the display's refresh rate (100 Hz where the
-    // display names none) that wakes the message thread whatever the window shows: the floor
-    // under any editor's idle figure.
+    // display names none) that wakes the timer and message threads whatever the window shows:
+    // the floor under any editor's idle figure.
     EmptyWindow empty(860, 520);
-    std::printf("  %-52s %8.2f %%\n", "an empty JUCE window of the same size, for comparison",
-                100.0 * onScreenCpuShare(empty, nullptr, 10.0));
+    printLoad("an empty JUCE window of the same size, for comparison", onScreenLoad(empty, nullptr, seconds),
+              seconds);
 }
