@@ -18,7 +18,6 @@ EqDisplay::EqDisplay(ZeltoProcessor& processor)
 {
     eq.prepare(sampleRate.load(std::memory_order_relaxed), 1);
     addAndMakeVisible(analyzer);
-    startTimer(kiv::ui::displayRefreshPeriodMs);
 }
 
 EqDisplay::~EqDisplay()

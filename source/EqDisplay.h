@@ -3,6 +3,7 @@
 #include "FilterSettings.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQ.h"
+#include "ui/DisplayRefresh.h"
 #include "ui/SpectrumAnalyzer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +17,7 @@ class EqDisplay : public juce::Component, public juce::Timer
 public:
     static constexpr int curvePoints = 221;
 
-    /** Follows the processor's sample rate: the timer notices a change and computes the curve
+    /** Follows the processor's sample rate: a step notices a change and computes the curve
         for the new rate, as the analyzer places its bins for it. */
     explicit EqDisplay(ZeltoProcessor& processor);
     ~EqDisplay() override;
@@ -41,6 +42,8 @@ private:
     // What the curve on screen shows; the timer repaints only when the parameters differ from it.
     std::optional<kiv::EqSettings> paintedSettings;
     double paintedRate = 0.0;
+    // Last: it starts the steps, which use everything above.
+    kiv::ui::DisplayRefresh refresh{ *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
 };

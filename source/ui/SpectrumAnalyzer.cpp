@@ -23,7 +23,6 @@ SpectrumAnalyzer::SpectrumAnalyzer(const AnalyzerRing& ringToRead, const std::at
     , sampleRateSource(rate)
     , sampleRate(rate.load(std::memory_order_relaxed))
 {
-    startTimer(displayRefreshPeriodMs);
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer()

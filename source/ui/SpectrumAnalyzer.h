@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalyzerRing.h"
+#include "DisplayRefresh.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,6 +55,9 @@ private:
     bool transformedOnce = false;
 
     void transformNewestWindow();
+
+    // Last: it starts the steps, which use everything above.
+    DisplayRefresh refresh{ *this, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpectrumAnalyzer)
 };
