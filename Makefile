@@ -132,7 +132,7 @@ fuzz:
 
 test-tsan:
 	$(DEPS) tsan
-	cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=thread
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja $(SANITIZER_FLAGS) -DZELTO_SANITIZER=thread $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) --target zelto_concurrency_tests zelto_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	    xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(TSAN_DIR) --output-on-failure -R "Concurrency|ProcessorTest"

@@ -76,7 +76,6 @@ TEST(Concurrency, AudioHostAndEditorThreadsShareTheProcessorSafely)
     host.join();
     stop.store(true);
     audio.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 
     EXPECT_GT(blocksProcessed.load(), 0);
     EXPECT_EQ(test::getParam(processor.apvts, "bellGain"), -7.5f);

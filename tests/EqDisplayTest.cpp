@@ -6,10 +6,12 @@
 #include "ui/Theme.h"
 
 #include "support/ProcessorFixture.h"
+#include "support/PumpUntil.h"
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -185,6 +187,42 @@ TEST_F(EqDisplayTest, CurveFollowsTheProcessorsRateAtTheNextTick)
 
     EqDisplay reopened(processor);
     EXPECT_EQ(verticesOf(reopened.responseCurve(824.0f, 210.0f)), at44);
+    processor.releaseResources();
+}
+
+TEST_F(EqDisplayTest, StepsOnTheScreensRefreshInAWindowAndOnItsOwnTimersElsewhere)
+{
+    EqDisplay display(processor);
+    auto& analyzer = analyzerOf(display);
+    display.setSize(824, 210);
+    EXPECT_TRUE(display.isTimerRunning());
+    EXPECT_TRUE(analyzer.isTimerRunning());
+
+    // In a window the timers stop, and the analyzer still follows the audio.
+    display.addToDesktop(0);
+    display.setVisible(true);
+    EXPECT_FALSE(display.isTimerRunning());
+    EXPECT_FALSE(analyzer.isTimerRunning());
+
+    processor.prepareToPlay(48000.0, 512);
+    auto noise = test::noiseBuffer(2, 512);
+    juce::MidiBuffer midi;
+    const auto loudest = [&]
+    {
+        const auto& levels = analyzer.getLevels();
+        return *std::max_element(levels.begin(), levels.end());
+    };
+    EXPECT_TRUE(test::pumpUntil(
+        [&]
+        {
+            processor.processBlock(noise, midi);
+            return loudest() > 0.2f;
+        }));
+    EXPECT_FALSE(analyzer.isTimerRunning());
+
+    display.removeFromDesktop();
+    EXPECT_TRUE(display.isTimerRunning());
+    EXPECT_TRUE(analyzer.isTimerRunning());
     processor.releaseResources();
 }
 

@@ -12,10 +12,12 @@
 #include "support/HeaderTexts.h"
 #include "support/KnobSlider.h"
 #include "support/ProcessorFixture.h"
+#include "support/PumpUntil.h"
 #include "support/Render.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -26,18 +28,14 @@ namespace
 using test::Children;
 using test::valueBoxOf;
 
-void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
 /** A click as a window sees it: the button flashes down, is painted, and comes back up. */
 void click(juce::Component& window, juce::Button& button)
 {
+    const bool wasOn = button.getToggleState();
     button.triggerClick();
-    pumpMessages(20);
+    ASSERT_TRUE(test::pumpUntil([&] { return button.getToggleState() != wasOn; }));
     test::render(window);
-    pumpMessages(150);
+    ASSERT_TRUE(test::pumpUntil([&] { return !button.isDown(); }));
 }
 
 class PluginEditorTest : public ::testing::Test
@@ -204,24 +202,33 @@ TEST_F(PluginEditorTest, OpensAndClosesCleanlyWhileAudioRuns)
             }
         });
 
-    float loudest = 0.0f;
+    const auto loudest = [](juce::AudioProcessorEditor& editor)
+    {
+        const auto& analyzer =
+            dynamic_cast<kiv::ui::SpectrumAnalyzer&>(*Children(editor).display->getChildComponent(0));
+        const auto& levels = analyzer.getLevels();
+        return *std::max_element(levels.begin(), levels.end());
+    };
+
+    // Closed at different points of the timers' work: before any tick, after one, after a few.
+    // These pumps only vary the moment; nothing below waits on them.
     for (int i = 0; i < 25; ++i)
     {
         auto editor = open();
-        pumpMessages(i % 5 * 20); // 0 to 80 ms: none, one or a few timer ticks of each timer
-        if (auto* display = Children(*editor).display)
-            for (float level :
-                 dynamic_cast<kiv::ui::SpectrumAnalyzer&>(*display->getChildComponent(0)).getLevels())
-                loudest = std::max(loudest, level);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(i % 5 * 20);
         if (i % 3 == 0)
             test::render(*editor);
     }
+
+    // The analyzer's timer runs and sees the audio.
+    auto editor = open();
+    EXPECT_TRUE(test::pumpUntil([&] { return loudest(*editor) > 0.2f; }));
+    editor.reset();
 
     running = false;
     audio.join();
     processor.releaseResources();
     EXPECT_GT(blocks.load(), 0);
-    EXPECT_GT(loudest, 0.2f); // the analyzer's timer ran and saw the audio
 }
 
 TEST(EditorScreenshot, RenderedWindowMatchesTheDesign)

@@ -1,9 +1,8 @@
 #include "PluginProcessor.h"
 #include "support/ProcessorFixture.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 using test::noiseBuffer;
 using test::processInBlocks;
@@ -21,11 +20,6 @@ juce::AudioProcessor::BusesLayout layoutOf(const Set& in, const Set& out)
     return layout;
 }
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 /** Index of the first sample from which every later sample of every channel equals `reference`
     bit for bit, or -1 if the last sample differs. */
 int settledFrom(const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& reference)
@@ -35,7 +29,7 @@ int settledFrom(const juce::AudioBuffer<float>& out, const juce::AudioBuffer<flo
     {
         bool same = true;
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            same = same && sameBits(out.getSample(ch, i), reference.getSample(ch, i));
+            same = same && test::sameBits(out.getSample(ch, i), reference.getSample(ch, i));
         if (!same)
             break;
         first = i;
@@ -125,8 +119,8 @@ TEST_F(ProcessorTest, DefaultsPassAudioBitForBitAndTapTheMonoMix)
     EXPECT_EQ(settledFrom(buffer, input), 0);
     EXPECT_EQ(processor.analyzerRing.writeCount.load(), 1000u);
     for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(sameBits(processor.analyzerRing.samples[static_cast<std::size_t>(i)].load(),
-                             (input.getSample(0, i) + input.getSample(1, i)) * 0.5f));
+        ASSERT_TRUE(test::sameBits(processor.analyzerRing.samples[static_cast<std::size_t>(i)].load(),
+                                   (input.getSample(0, i) + input.getSample(1, i)) * 0.5f));
 }
 
 TEST_F(ProcessorTest, BypassRampsOverTenMillisecondsAcrossBlocks)
@@ -262,8 +256,8 @@ TEST_F(ProcessorTest, MonoFiltersChannelZeroAndTapsItUnchanged)
 
     EXPECT_EQ(settledFrom(out, input), -1);
     for (int i = 0; i < 256; ++i)
-        ASSERT_TRUE(sameBits(processor.analyzerRing.samples[static_cast<std::size_t>(i)].load(),
-                             out.getSample(0, i)));
+        ASSERT_TRUE(test::sameBits(processor.analyzerRing.samples[static_cast<std::size_t>(i)].load(),
+                                   out.getSample(0, i)));
 }
 
 TEST_F(ProcessorTest, OddBlocks)

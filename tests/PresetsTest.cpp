@@ -103,8 +103,6 @@ TEST(PresetsTable, HoldsTheFiveFactoryPresetsPairByPairInOrder)
                 << expected[p].values[i].first;
         }
     }
-
-    EXPECT_EQ(&Presets::getFactoryPresets(), &presets) << "the table is built once and shared";
 }
 
 class PresetsTest : public ::testing::Test

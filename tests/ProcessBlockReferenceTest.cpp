@@ -1,10 +1,10 @@
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQ.h"
 #include "support/ProcessorFixture.h"
+#include "support/SameBits.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <random>
 
@@ -86,11 +86,6 @@ struct PlainModel
     }
 };
 
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 void randomSettings(juce::AudioProcessorValueTreeState& state, std::mt19937& rng)
 {
     auto pick = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -150,13 +145,13 @@ protected:
 
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < n; ++i)
-                    ASSERT_TRUE(sameBits(fast.getSample(ch, i), plain.getSample(ch, i)))
+                    ASSERT_TRUE(test::sameBits(fast.getSample(ch, i), plain.getSample(ch, i)))
                         << "block " << block << " (" << n << " samples), channel " << ch << ", sample " << i;
         }
 
         ASSERT_EQ(processor.analyzerRing.writeCount.load(), model.writeCount);
         for (std::uint32_t slot = 0; slot < AnalyzerRing::size; ++slot)
-            ASSERT_TRUE(sameBits(processor.analyzerRing.samples[slot].load(), model.ring[slot]))
+            ASSERT_TRUE(test::sameBits(processor.analyzerRing.samples[slot].load(), model.ring[slot]))
                 << "slot " << slot;
     }
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 TEST(Realtime, ProcessBlockNeitherAllocatesNorFreesWhileParametersMoveAndBypassToggles)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -39,13 +41,72 @@ TEST(Realtime, ProcessBlockNeitherAllocatesNorFreesWhileParametersMoveAndBypassT
     }
 }
 
-TEST(Realtime, TheCounterSeesAllocations)
+namespace
 {
-    test::ScopedAllocationCounter counter;
+// Through a volatile pointer, so that the compiler cannot pair an allocation with its free and drop both.
+void* volatile escaped = nullptr;
+
+struct alignas(64) CacheLine
+{
+    float values[16];
+};
+
+struct AllocationKind
+{
+    const char* name;
+    void (*allocateAndFree)();
+};
+
+const AllocationKind allocationKinds[] = {
+    { "malloc",
+      []
+      {
+          escaped = std::malloc(32);
+          std::free(escaped);
+      } },
+    { "operator new",
+      []
+      {
+          escaped = new int(1);
+          delete static_cast<int*>(escaped);
+      } },
+    { "aligned operator new",
+      []
+      {
+          escaped = new CacheLine();
+          delete static_cast<CacheLine*>(escaped);
+      } },
+    { "aligned operator new[]",
+      []
+      {
+          escaped = new CacheLine[4];
+          delete[] static_cast<CacheLine*>(escaped);
+      } },
+    { "aligned_alloc",
+      []
+      {
+          escaped = std::aligned_alloc(64, 128);
+          std::free(escaped);
+      } },
+    { "posix_memalign",
+      []
+      {
+          void* p = nullptr;
+          ASSERT_EQ(posix_memalign(&p, 64, 128), 0);
+          escaped = p;
+          std::free(escaped);
+      } },
+};
+} // namespace
+
+TEST(Realtime, TheCounterSeesEveryKindOfAllocation)
+{
+    for (const auto& kind : allocationKinds)
     {
-        const auto text = juce::String::repeatedString("abc", 100);
-        EXPECT_EQ(text.length(), 300);
+        SCOPED_TRACE(kind.name);
+        test::ScopedAllocationCounter counter;
+        kind.allocateAndFree();
+        EXPECT_EQ(counter.allocations(), 1u);
+        EXPECT_EQ(counter.frees(), 1u);
     }
-    EXPECT_GE(counter.allocations(), 1u);
-    EXPECT_GE(counter.frees(), 1u);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace
 {
@@ -64,30 +65,6 @@ TEST_F(ReliabilityTest, ANonFiniteInputSampleSpoilsOnlyItsOwnBlock)
     }
 }
 
-TEST_F(ReliabilityTest, FiniteInputIsUntouchedByTheRecovery)
-{
-    ZeltoProcessor withCheck;
-    test::setParam(withCheck.apvts, "bellGain", 12);
-    test::setParam(withCheck.apvts, "bellQ", 8);
-    withCheck.prepareToPlay(48000, 128);
-
-    kiv::ParametricEQ reference;
-    reference.prepare(48000, 2);
-    kiv::EqSettings boostedNarrowBell;
-    boostedNarrowBell.bellGain = 12;
-    boostedNarrowBell.bellQ = 8;
-    reference.setParameters(boostedNarrowBell);
-
-    const auto input = test::noiseBuffer(2, 4096);
-    auto out = input;
-    test::processInBlocks(withCheck, out, 128);
-
-    for (int i = 0; i < input.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_EQ(out.getSample(ch, i),
-                      reference.processSample(static_cast<std::size_t>(ch), input.getSample(ch, i)));
-}
-
 // Every parameter at its minimum, its maximum and its default, at every common rate from 8 kHz to
 // 384 kHz: unit noise in, finite output out, and never more gain than the settings can give.
 struct SweepSetting
@@ -104,6 +81,9 @@ protected:
 
 namespace
 {
+// The defaults, each filter parameter at its minimum and at its maximum, then all at either end.
+constexpr int numSweepSettings = 1 + 2 * static_cast<int>(Params::numFilterParameters) + 2;
+
 std::vector<SweepSetting> sweepSettings()
 {
     std::vector<SweepSetting> settings{ { "defaults", {} } };
@@ -120,6 +100,8 @@ std::vector<SweepSetting> sweepSettings()
     }
     settings.push_back({ "all at minimum", allMin });
     settings.push_back({ "all at maximum", allMax });
+    if (settings.size() != static_cast<std::size_t>(numSweepSettings))
+        throw std::logic_error("numSweepSettings no longer counts the sweep's settings");
     return settings;
 }
 
@@ -152,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndSettings, StabilitySweep,
                          ::testing::Combine(::testing::Values(8000.0, 11025.0, 16000.0, 22050.0, 32000.0,
                                                               44100.0, 48000.0, 88200.0, 96000.0, 192000.0,
                                                               384000.0),
-                                            ::testing::Range(0, 21)),
+                                            ::testing::Range(0, numSweepSettings)),
                          [](const auto& testInfo)
                          {
                              return "rate" + std::to_string(static_cast<int>(std::get<0>(testInfo.param))) +

@@ -52,12 +52,18 @@ float maxDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
 }
 } // namespace
 
-class HostedPlugin : public ::testing::TestWithParam<Format>
+/** One format's built bundle in JUCE's host, and the processor run directly beside it. */
+class HostedFormat : public ::testing::Test
 {
 protected:
+    explicit HostedFormat(Format f)
+        : format(f)
+    {
+    }
+
     juce::ScopedJuceInitialiser_GUI juce;
     BundleLoader loader;
-    Format format = GetParam();
+    const Format format;
     ZeltoProcessor direct; // the processor run directly, for reference answers
 
     /** A host negotiates channel layouts before it starts processing; everything else runs prepared. */
@@ -116,6 +122,26 @@ protected:
         for (const auto& [id, value] : values)
             setThroughHost(format, instance, id, value);
         settle(instance);
+    }
+};
+
+/** What every format must do alike. */
+class HostedPlugin : public ::testing::WithParamInterface<Format>, public HostedFormat
+{
+protected:
+    HostedPlugin()
+        : HostedFormat(GetParam())
+    {
+    }
+};
+
+/** What only VST3 has: numeric parameter IDs and a mono bus (JUCE's LV2 wrapper has stereo ports only). */
+class HostedVst3 : public HostedFormat
+{
+protected:
+    HostedVst3()
+        : HostedFormat(Format::vst3)
+    {
     }
 };
 
@@ -241,11 +267,8 @@ TEST_P(HostedPlugin, ShowsTheTenParametersWithTheirNamesDefaultsAndTexts)
     EXPECT_EQ(seen.size(), 10u);
 }
 
-TEST_P(HostedPlugin, Vst3ParameterIdsAreTheHashedIdsWithTheTopBitClear)
+TEST_F(HostedVst3, ParameterIdsAreTheHashedIdsWithTheTopBitClear)
 {
-    if (format != Format::vst3)
-        GTEST_SKIP() << "LV2 names parameters by URI";
-
     auto instance = load();
     ASSERT_NE(instance, nullptr);
 
@@ -402,11 +425,8 @@ TEST_P(HostedPlugin, TheHostsBypassPassesAudioAndLeavesTheOwnBypassAlone)
     instance->releaseResources();
 }
 
-TEST_P(HostedPlugin, Vst3MonoAudioMatchesTheProcessorRunDirectly)
+TEST_F(HostedVst3, MonoAudioMatchesTheProcessorRunDirectly)
 {
-    if (format != Format::vst3)
-        GTEST_SKIP() << "JUCE's LV2 wrapper has stereo ports only";
-
     auto instance = load(false);
     ASSERT_NE(instance, nullptr);
     const auto mono = layoutOf(juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono());

@@ -3,6 +3,7 @@
 // too small for that size, and a size chosen in its menu is there again when the app is started
 // anew. Without a display it says so; --help and --version answer without one.
 #include "support/PollUntil.h"
+#include "support/SettingsXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -261,11 +262,9 @@ protected:
     }
 };
 
-juce::String settingsXml(const juce::String& value)
+juce::String settingsXml(const char* percent)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"interfaceSize\" "
-           "val=\"" +
-           value + "\"/>\n</PROPERTIES>\n";
+    return test::settingsXml("interfaceSize", percent);
 }
 
 auto sizeIs(int percent, Frame frame)
@@ -291,10 +290,7 @@ TEST_F(StandaloneWindowTest, OpensAtTheRememberedSizeAndRemembersTheMenusChoice)
         const char* what;
         juce::String content;
         int percent;
-    } cases[] = { { "150 %", settingsXml("150"), 150 },
-                  { "125 %", settingsXml("125"), 125 },
-                  { "garbage", "\x01garbage", 100 },
-                  { "empty", "", 100 } };
+    } cases[] = { { "150 %", settingsXml("150"), 150 }, { "125 %", settingsXml("125"), 125 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -6,7 +6,7 @@ namespace test
 {
 /** Counts heap allocations and frees made by the current thread while an instance lives.
     Works in a test executable that links AllocationCounter.cpp, which replaces the global
-    operator new/delete and malloc/free. */
+    operator new/delete (plain and over-aligned), malloc/free and the aligned C allocators. */
 class ScopedAllocationCounter
 {
 public:

@@ -32,13 +32,4 @@ struct Children
         }
     }
 };
-
-/** The value box under a knob: the slider's own label. */
-inline juce::Label* valueBoxOf(juce::Slider& slider)
-{
-    for (auto* child : slider.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*>(child))
-            return label;
-    return nullptr;
-}
 } // namespace test

@@ -8,11 +8,16 @@
 // The editor reads the user's own settings (its interface size) from the home folder. The run
 // gets a fresh, empty home of its own, so that a developer's chosen size never shows in the
 // tests and the tests never change the developer's settings.
+//
+// The tests that read text from the drawn pixels are worked out for the DejaVu faces; without
+// them JUCE draws another face and those tests fail for no fault of the code, so the run stops
+// first and names the package.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "support/XErrors.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -28,6 +33,7 @@ public:
         ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         test::letXErrorsPass();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        requireFonts();
     }
 
     void TearDown() override
@@ -38,6 +44,21 @@ public:
 
 private:
     juce::File home;
+
+    static void requireFonts()
+    {
+        const auto installed = juce::Font::findAllTypefaceNames();
+        for (const char* face : { "DejaVu Sans", "DejaVu Sans Mono" })
+            if (!installed.contains(face))
+            {
+                std::fprintf(stderr,
+                             "The editor tests need the font \"%s\" from the package fonts-dejavu-core "
+                             "(./scripts/install-deps.sh test installs it).\n",
+                             face);
+                std::exit(1);
+            }
+    }
+
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 } // namespace

@@ -17,4 +17,13 @@ inline juce::Slider& sliderOf(kiv::ui::LabeledKnob& knob)
             return *slider;
     std::abort(); // a knob without its slider is not worth testing any further
 }
+
+/** The value box under a knob: the slider's own label. */
+inline juce::Label* valueBoxOf(juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            return label;
+    return nullptr;
+}
 } // namespace test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PumpUntil.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -75,11 +77,6 @@ private:
     static void pause() { clock() += 1000; }
 };
 
-inline void pumpMessages(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
 /** One entry of an open popup menu, as its accessibility interface shows it. */
 struct MenuEntry
 {
@@ -117,7 +114,8 @@ inline std::vector<MenuEntry> menuEntries(juce::Component& menu)
     return entries;
 }
 
-/** Chooses an entry as a click on it would, and lets the menu's result arrive. */
+/** Chooses an entry as a click on it would. The menu's result arrives as a message: pump until
+    what the choice does has happened. */
 inline bool chooseMenuEntry(juce::Component& menu, const juce::String& text)
 {
     for (const auto& entry : menuEntries(menu))
@@ -125,9 +123,15 @@ inline bool chooseMenuEntry(juce::Component& menu, const juce::String& text)
         {
             entry.component->getAccessibilityHandler()->getActions().invoke(
                 juce::AccessibilityActionType::press);
-            pumpMessages(50);
             return true;
         }
     return false;
+}
+
+/** Closes every open menu and lets their windows go. */
+inline void dismissMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpUntil([] { return findOpenMenu() == nullptr; });
 }
 } // namespace test

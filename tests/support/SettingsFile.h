@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsXml.h"
 #include "editor/UserSettings.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 
 namespace test
 {
-/** A settings file as JUCE's PropertiesFile writes it, with one value. */
-inline std::string settingsXml(const std::string& name, const std::string& value)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"" + name +
-           "\" val=\"" + value + "\"/>\n</PROPERTIES>\n";
-}
-
 /** Puts these bytes in the user's settings file, as another process or an editor would have. */
 inline bool writeSettings(const std::string& bytes)
 {

@@ -184,14 +184,26 @@ TEST_F(RenderErrorTest, EveryErrorExplainsItselfExitsNonZeroAndLeavesTheFolderAs
 
 TEST_F(RenderErrorTest, UnreadableInputIsRefused)
 {
+    // Root reads every file, so as root the tool runs as nobody. That user needs the tool and the
+    // folder within reach: a copy of the tool in the folder, and both open to everyone.
+    juce::StringArray tool{ ZELTO_RENDER_PATH };
     if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    {
+        const auto copy = file("zelto-render");
+        ASSERT_TRUE(juce::File(ZELTO_RENDER_PATH).copyFileTo(copy));
+        ASSERT_EQ(chmod(copy.getFullPathName().toRawUTF8(), 0755), 0);
+        ASSERT_EQ(chmod(folder.getFullPathName().toRawUTF8(), 0777), 0);
+        tool = { "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", copy.getFullPathName() };
+    }
 
-    ASSERT_TRUE(file("in.wav").setReadOnly(true));
+    // The same user renders a file it may read, so only the permission can stop the next run.
+    const auto readable = run(tool, { "@in.wav", "@readable-out.wav" });
+    ASSERT_EQ(readable.exitCode, 0) << readable.output;
+
     ASSERT_EQ(chmod(file("in.wav").getFullPathName().toRawUTF8(), 0), 0);
-    const auto run = render({ "@in.wav", "@out.wav" });
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_NE(run.output.find("cannot be read"), std::string::npos) << run.output;
+    const auto refused = run(tool, { "@in.wav", "@out.wav" });
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_NE(refused.output.find("cannot be read"), std::string::npos) << refused.output;
     EXPECT_FALSE(file("out.wav").exists());
 }
 
@@ -201,11 +213,14 @@ TEST_F(RenderErrorTest, InterruptedRenderLeavesNoOutputBehind)
     writeWav("long.wav", test::noiseBuffer(1, 48000 * 20, 4), 48000.0);
     const auto before = snapshot();
 
+    // The signal goes once the partial output exists: by then the tool handles it.
     juce::ChildProcess shell;
     ASSERT_TRUE(shell.start(juce::StringArray{
         "/bin/sh", "-c",
-        "\"$0\" --block 1 \"$1\" \"$2\" & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; echo \"exit=$?\"",
-        ZELTO_RENDER_PATH, file("long.wav").getFullPathName(), file("out.wav").getFullPathName() }));
+        "\"$0\" --block 1 \"$1\" \"$2/out.wav\" & pid=$!\n"
+        "until ls \"$2\"/.out.wav.*.part >/dev/null 2>&1 || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done\n"
+        "kill -TERM $pid; wait $pid; echo \"exit=$?\"",
+        ZELTO_RENDER_PATH, file("long.wav").getFullPathName(), folder.getFullPathName() }));
     const auto output = shell.readAllProcessOutput();
 
     EXPECT_TRUE(output.contains("exit=130")) << output;

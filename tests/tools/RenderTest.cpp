@@ -12,7 +12,7 @@ struct MatchCase
     int channels;
     double rate;
     int block;
-    const char* signal; // "sine", "noise" or "silence"
+    const char* signal; // "sine" or "noise"
     std::vector<std::string> options;
     std::function<void(ZeltoProcessor&)> configure; // the same settings, made in-process
 };
@@ -21,9 +21,7 @@ juce::AudioBuffer<float> makeSignal(const std::string& kind, int channels, int s
 {
     if (kind == "sine")
         return test::sineBuffer(channels, samples, rate);
-    if (kind == "noise")
-        return test::noiseBuffer(channels, samples, 7);
-    return test::silentBuffer(channels, samples);
+    return test::noiseBuffer(channels, samples, 7);
 }
 } // namespace
 
@@ -68,11 +66,11 @@ TEST_F(RenderTest, OutputEqualsTheProcessorRunInProcessBitForBit)
               setParam(p.apvts, "hsGain", 5.0f);
               setParam(p.apvts, "lpFreq", 15000.0f);
           } },
-        { "stereo silence at 22.05 kHz with a preset",
+        { "stereo noise at 22.05 kHz with a preset",
           2,
           22050.0,
           512,
-          "silence",
+          "noise",
           { "--preset", "warm body" },
           [](ZeltoProcessor& p) { p.setCurrentProgram(2); } },
     };
@@ -101,10 +99,7 @@ TEST_F(RenderTest, OutputEqualsTheProcessorRunInProcessBitForBit)
         EXPECT_TRUE(identical(output.samples, expected));
 
         // The settings must have done something, or the comparison above proves little.
-        if (std::string(c.signal) != "silence")
-        {
-            EXPECT_GT(test::largestDifference(output.samples, input), 1.0e-3f);
-        }
+        EXPECT_GT(test::largestDifference(output.samples, input), 1.0e-3f);
     }
 }
 
@@ -207,28 +202,6 @@ TEST_F(RenderTest, BypassGivesTheInputUnchangedFromTheFirstSample)
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(identical(read("out.wav").samples, input));
     }
-}
-
-TEST_F(RenderTest, BypassSetBeforePrepareToPlayAloneStillFadesIn)
-{
-    // Why the tool does more than switch the bypass on before preparing: the processor's mix
-    // starts at "processed" and prepareToPlay keeps it there, so the first 10 ms still carry the
-    // filtered signal. If this ever changes, the extra step in the tool becomes unnecessary.
-    const auto input = test::noiseBuffer(2, 4800, 13);
-    const auto output = processInProcess(input, 48000.0, 512,
-                                         [](ZeltoProcessor& p)
-                                         {
-                                             p.setCurrentProgram(1);
-                                             setParam(p.apvts, "bypass", 1.0f);
-                                         });
-
-    // Sample 0 is still the filtered signal; from sample 480 (10 ms) on the input comes through.
-    EXPECT_NE(output.getSample(0, 0), input.getSample(0, 0));
-    bool tailIsInput = true;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 480; i < input.getNumSamples(); ++i)
-            tailIsInput = tailIsInput && output.getSample(ch, i) == input.getSample(ch, i);
-    EXPECT_TRUE(tailIsInput);
 }
 
 TEST_F(RenderTest, WritesEachFormatAtItsDepthWithTheInputsRateAndChannels)

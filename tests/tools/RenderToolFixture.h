@@ -125,7 +125,12 @@ protected:
     /** Runs the built tool; an argument starting with '@' names a file in the test's folder. */
     ToolRun render(const std::vector<std::string>& arguments) const
     {
-        juce::StringArray command{ ZELTO_RENDER_PATH };
+        return run(juce::StringArray{ ZELTO_RENDER_PATH }, arguments);
+    }
+
+    /** Runs `program` (the tool, or a launcher and the tool) with these arguments, '@' as above. */
+    ToolRun run(juce::StringArray command, const std::vector<std::string>& arguments) const
+    {
         for (const auto& argument : arguments)
             command.add(argument.rfind('@', 0) == 0 ? file(argument.substr(1)).getFullPathName()
                                                     : juce::String(argument));

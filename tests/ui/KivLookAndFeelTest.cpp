@@ -16,9 +16,10 @@ constexpr float endAngle = 2.8f * pi;
 // A ground colour that the knob never uses, so "nothing drawn" is visible.
 const juce::Colour ground(0xff0000ff);
 
-const juce::Colour trackColour(0xff26262b);
-const juce::Colour accentColour(0xffe8b24c);
-const juce::Colour pointerColour(0xfff3d38a);
+const juce::Colour trackColour = kiv::ui::mutableTheme().track;
+const juce::Colour accentColour = kiv::ui::mutableTheme().accent;
+const juce::Colour pointerColour = kiv::ui::mutableTheme().accentBright;
+// The body is the raised panel lightened a little; the worked example gives its value.
 const juce::Colour bodyColour(0xff2e2e32);
 
 /** Geometry of the 100 x 100 worked example. */
@@ -58,18 +59,18 @@ TEST(KivLookAndFeel, ColourTableAfterConstruction)
     } table[] = {
         { juce::ResizableWindow::backgroundColourId, t.background },
         { juce::Slider::textBoxTextColourId, t.textPrimary },
-        { juce::Slider::textBoxOutlineColourId, juce::Colour(0x00000000) },
+        { juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack },
         { juce::Label::textColourId, t.textPrimary },
         { juce::ComboBox::backgroundColourId, t.background },
         { juce::ComboBox::textColourId, t.textPrimary },
-        { juce::ComboBox::outlineColourId, juce::Colour(0xff34343b) },
-        { juce::ComboBox::arrowColourId, juce::Colour(0xffe8b24c) },
-        { juce::PopupMenu::backgroundColourId, juce::Colour(0xff141417) },
-        { juce::PopupMenu::highlightedBackgroundColourId, juce::Colour(0x40e8b24c) },
+        { juce::ComboBox::outlineColourId, t.outline },
+        { juce::ComboBox::arrowColourId, t.accent },
+        { juce::PopupMenu::backgroundColourId, t.panel },
+        { juce::PopupMenu::highlightedBackgroundColourId, t.accent.withAlpha(0.25f) },
         { juce::TextButton::buttonColourId, t.panel },
         { juce::TextButton::buttonOnColourId, t.accent },
-        { juce::TextButton::textColourOffId, juce::Colour(0xffa6988a) },
-        { juce::TextButton::textColourOnId, juce::Colour(0xff0c0c0e) },
+        { juce::TextButton::textColourOffId, t.textSecondary },
+        { juce::TextButton::textColourOnId, t.background },
     };
 
     kiv::ui::KivLookAndFeel lnf;

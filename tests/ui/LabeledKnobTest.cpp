@@ -21,21 +21,14 @@ protected:
         return std::make_unique<kiv::ui::LabeledKnob>(processor.apvts, id, caption);
     }
 
-    static juce::Label* valueBoxOf(juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*>(child))
-                return label;
-        return nullptr;
-    }
-
     static void expectCaptionStyle(const kiv::ui::LabeledKnob& knob)
     {
         const auto font = knob.getCaption().getFont();
         EXPECT_FLOAT_EQ(font.getHeight(), 12.0f);
         EXPECT_TRUE(font.isBold());
         EXPECT_EQ(font.getTypefaceName(), juce::Font::getDefaultMonospacedFontName());
-        EXPECT_EQ(knob.getCaption().findColour(juce::Label::textColourId).getARGB(), 0xffa6988aU);
+        EXPECT_EQ(knob.getCaption().findColour(juce::Label::textColourId),
+                  kiv::ui::mutableTheme().textSecondary);
     }
 };
 } // namespace
@@ -103,7 +96,7 @@ TEST_F(LabeledKnobTest, ValueBoxUsesTheParameterText)
     {
         SCOPED_TRACE(c.id);
         auto knob = makeKnob(c.id);
-        auto* box = valueBoxOf(test::sliderOf(*knob));
+        auto* box = test::valueBoxOf(test::sliderOf(*knob));
         ASSERT_NE(box, nullptr);
 
         box->showEditor();

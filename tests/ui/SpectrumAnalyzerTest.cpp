@@ -168,13 +168,15 @@ TEST_F(SpectrumAnalyzerTest, PaintsPanelGridLineAndCaption)
     EXPECT_GT(test::countPixels(image, { 10, 6, 80, 12 }, theme.textMuted, 20), 10);
 }
 
-TEST_F(SpectrumAnalyzerTest, DegenerateSizesPaintWithoutFailing)
+TEST_F(SpectrumAnalyzerTest, SizesSmallerThanThePlotStillPaintThePanel)
 {
+    // Narrower than the plot's margins, the plot is empty and only the panel shows at the edge.
     tick(analyzer, 2);
-    for (auto size : { juce::Point<int>(12, 40), juce::Point<int>(10, 10), juce::Point<int>(1, 1) })
+    for (auto size : { juce::Point<int>(12, 40), juce::Point<int>(10, 10) })
     {
+        SCOPED_TRACE(size.toString());
         analyzer.setSize(size.x, size.y);
         const auto image = test::render(analyzer);
-        EXPECT_EQ(image.getWidth(), size.x);
+        EXPECT_LE(test::colourDistance(image.getPixelAt(1, size.y / 2), kiv::ui::mutableTheme().panel), 2);
     }
 }

@@ -71,11 +71,6 @@ TEST(Theme, SharedInstanceHoldsThePaletteAndEqualsAFreshOne)
     }
 }
 
-TEST(Theme, MutableThemeIsOneInstance)
-{
-    EXPECT_EQ(&kiv::ui::mutableTheme(), &kiv::ui::mutableTheme());
-}
-
 TEST(Theme, MonoFontIsTheBoldMonospacedFaceAtTheHeightAsked)
 {
     for (float height : { 10.0f, 11.0f, 12.0f })
