@@ -209,8 +209,9 @@ TEST_F(RenderErrorTest, UnreadableInputIsRefused)
 
 TEST_F(RenderErrorTest, InterruptedRenderLeavesNoOutputBehind)
 {
-    // Blocks of one sample make 20 s of audio take seconds, so the signal lands mid-render.
-    writeWav("long.wav", test::noiseBuffer(1, 48000 * 20, 4), 48000.0);
+    // A minute of audio in blocks of one sample takes the tool most of a second even on a fast
+    // machine, so the signal lands mid-render.
+    writeWav("long.wav", test::noiseBuffer(1, 48000 * 60, 4), 48000.0);
     const auto before = snapshot();
 
     // The signal goes once the partial output exists: by then the tool handles it.
