@@ -199,8 +199,11 @@ TEST_F(EqDisplayTest, StepsOnTheScreensRefreshInAWindowAndOnItsOwnTimersElsewher
     EXPECT_TRUE(analyzer.isTimerRunning());
 
     // In a window the timers stop, and the analyzer still follows the audio.
-    display.addToDesktop(0);
-    display.setVisible(true);
+    juce::Component window;
+    window.setSize(824, 210);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.addAndMakeVisible(display);
     EXPECT_FALSE(display.isTimerRunning());
     EXPECT_FALSE(analyzer.isTimerRunning());
 
@@ -220,7 +223,8 @@ TEST_F(EqDisplayTest, StepsOnTheScreensRefreshInAWindowAndOnItsOwnTimersElsewher
         }));
     EXPECT_FALSE(analyzer.isTimerRunning());
 
-    display.removeFromDesktop();
+    // Taken out of the window, the displays step on their own again.
+    window.removeChildComponent(&display);
     EXPECT_TRUE(display.isTimerRunning());
     EXPECT_TRUE(analyzer.isTimerRunning());
     processor.releaseResources();
