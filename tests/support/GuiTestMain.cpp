@@ -44,22 +44,24 @@ public:
 
 private:
     juce::File home;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 
+    // Ends the run at once: a failure here would show as skipped tests, which ctest counts as
+    // skipped rather than failed, and JUCE's shutdown is not safe from inside std::exit.
     static void requireFonts()
     {
         const auto installed = juce::Font::findAllTypefaceNames();
         for (const char* face : { "DejaVu Sans", "DejaVu Sans Mono" })
             if (!installed.contains(face))
             {
+                std::fflush(stdout);
                 std::fprintf(stderr,
                              "The editor tests need the font \"%s\" from the package fonts-dejavu-core "
                              "(./scripts/install-deps.sh test installs it).\n",
                              face);
-                std::exit(1);
+                std::_Exit(1);
             }
     }
-
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 } // namespace
 
