@@ -28,7 +28,7 @@ endif
 # The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
 XVFB_SCREEN  = 1920x1200x24
 
-.PHONY: run install-user install uninstall package test test-arm64 kernel-instructions bench screenshot \
+.PHONY: run install-user install uninstall package test test-arm64 test-arm64-render kernel-instructions bench screenshot \
         test-asan test-tsan fuzz
 
 # Each target first installs the Debian packages its purpose needs; apt runs only when one is missing.
@@ -91,6 +91,23 @@ test-arm64:
 	$(ARM64_CONFIGURE)
 	cmake --build $(ARM64_DIR)
 	ctest --test-dir $(ARM64_DIR) --output-on-failure -j2
+
+# zelto-render built for arm64 against Debian's arm64 libraries (multiarch), run under
+# qemu-aarch64 on noise through presets and values, and compared with this machine's render of
+# the same files: bit for bit when the two C libraries agree on the audio path's functions, else
+# within 1e-6. Only zelto-render and the C library check are cross-built; the comparison runs
+# from this machine's build (tests/cross).
+ARM64_RENDER_DIR ?= build-arm64-render
+ARM64_JUCE_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu-multiarch.cmake
+
+test-arm64-render:
+	$(DEPS) arm64-juce
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target zelto_cross_render_tests
+	cmake -S . -B $(ARM64_RENDER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(ARM64_JUCE_TOOLCHAIN) \
+	      -DZELTO_BUILD_TESTS=OFF -DZELTO_BUILD_PLUGIN=OFF -DZELTO_NATIVE_BUILD_DIR=$(abspath $(BUILD_DIR)) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_RENDER_DIR) --target zelto-render zelto_libm_values
+	ctest --test-dir $(ARM64_RENDER_DIR) --output-on-failure --verbose --no-tests=error
 
 kernel-instructions:
 	$(DEPS) arm64
