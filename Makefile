@@ -1,7 +1,7 @@
 # Two commands on a fresh Debian 12 or 13 machine (as root); ./make.sh first installs make itself:
 #   ./make.sh run    install what is needed, build, install the VST3 and LV2 bundles, start the app
 #   ./make.sh test   install what is needed, build everything and run the whole test suite, then
-#                    make test-arm64
+#                    make test-arm64 and make test-arm64-render (ARM64_RENDER=no leaves the latter out)
 #   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
 # and for reliability work:
 #   make test-asan  the suite (without the plug-in bundles) under AddressSanitizer + UBSan, built
@@ -12,6 +12,8 @@
 #   make test-arm64 the filter bank and its kernel tests cross-compiled for arm64 and run under
 #                   qemu-user, the NEON kernel included
 #   make kernel-instructions  the arm64 kernels' instructions per frame, counted under qemu-user
+#   make test-arm64-render  zelto-render cross-built for arm64 against Debian's arm64 packages, run
+#                   under qemu-user and compared with this machine's render of the same files
 # and to install system-wide:
 #   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian
 #   make install    the same files built from source, under PREFIX (default /usr/local);
@@ -78,6 +80,9 @@ test:
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(BUILD_DIR) --output-on-failure
 	$(MAKE) test-arm64
+ifneq ($(ARM64_RENDER),no)
+	$(MAKE) test-arm64-render
+endif
 
 # Only the filter bank (no JUCE), built by Debian's cross compiler; GoogleTest is built from its
 # sources for arm64, and ctest runs every test program under qemu-aarch64.
