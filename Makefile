@@ -15,7 +15,8 @@
 #   make test-arm64-render  zelto-render cross-built for arm64 against Debian's arm64 packages, run
 #                   under qemu-user and compared with this machine's render of the same files
 # and to install system-wide:
-#   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian
+#   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian;
+#                   make package ARCH=arm64 cross-builds the arm64 one
 #   make install    the same files built from source, under PREFIX (default /usr/local);
 #                   make uninstall takes them away again
 
@@ -63,12 +64,23 @@ uninstall:
 	cmake --build $(RELEASE_DIR) --target uninstall
 
 # zelto_<version>_<arch>.deb in this folder, from a clean release build, checked by lintian.
-PACKAGE_DIR ?= build-package
+# ARCH=arm64 cross-builds it for arm64 against Debian's arm64 packages (install-deps arm64-juce).
+ARCH ?=
+PACKAGE_DIR ?= build-package$(if $(ARCH),-$(ARCH))
+ifeq ($(ARCH),$(filter $(ARCH),$(shell dpkg --print-architecture 2>/dev/null)))
+PACKAGE_DEPS  = package
+PACKAGE_CROSS =
+else ifeq ($(ARCH),arm64)
+PACKAGE_DEPS  = arm64-juce
+PACKAGE_CROSS = $(ARM64_JUCE_TOOLCHAIN)
+else
+PACKAGE_DEPS  = $(error make package cross-builds for ARCH=arm64 only, not $(ARCH))
+endif
 
 package:
-	$(DEPS) package
+	$(DEPS) $(PACKAGE_DEPS)
 	rm -rf $(PACKAGE_DIR)
-	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(PACKAGE_CROSS) $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_DIR) --target package
 	lintian --fail-on error,warning --display-info --show-overrides $(PACKAGE_DIR)/zelto_*.deb
 	cp $(PACKAGE_DIR)/zelto_*.deb .
