@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -110,7 +111,8 @@ protected:
             // The same list of calls on both sides, or the comparison below means nothing.
             if (a.function != b.function || a.arguments != b.arguments)
             {
-                ADD_FAILURE() << "line " << i + 1 << " differs in its call: " << ours[i] << " / " << theirs[i];
+                ADD_FAILURE() << "line " << i + 1 << " differs in its call: " << ours[i] << " / "
+                              << theirs[i];
                 break;
             }
             ++comparison.evaluations;
@@ -144,12 +146,18 @@ TEST_F(CrossRenderTest, OutputMatchesThisMachinesRender)
     }
 
     const std::vector<Case> cases{
-        { "stereo noise, a preset by name and values over it", 2, 48000.0,
+        { "stereo noise, a preset by name and values over it",
+          2,
+          48000.0,
           { "--preset", "Vocal Air", "--set", "bellGain=-7.3", "--set", "hpFreq=137" } },
-        { "mono noise, a preset by number, every stage, an odd block", 1, 44100.0,
+        { "mono noise, a preset by number, every stage, an odd block",
+          1,
+          44100.0,
           { "--preset", "2", "--block", "100", "--set", "hpFreq=61", "--set", "hsGain=4.4", "--set",
             "bellQ=3.7", "--set", "lpFreq=13 kHz" } },
-        { "stereo noise at 96 kHz, values only", 2, 96000.0,
+        { "stereo noise at 96 kHz, values only",
+          2,
+          96000.0,
           { "--set", "lsFreq=77", "--set", "lsGain=-11.9", "--set", "bellFreq=2345", "--set", "bellGain=9.1",
             "--set", "hsFreq=9876", "--set", "hsGain=-2.2" } },
     };

@@ -8,6 +8,7 @@
 // into the processor's setting.
 #include "dsp/ParametricEQ.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -37,7 +38,8 @@ void print(const char* function, double argument, double result)
 
 void print(const char* function, double a, double b, double result)
 {
-    std::printf("%s %016" PRIx64 ",%016" PRIx64 " %016" PRIx64 "\n", function, bits(a), bits(b), bits(result));
+    std::printf("%s %016" PRIx64 ",%016" PRIx64 " %016" PRIx64 "\n", function, bits(a), bits(b),
+                bits(result));
 }
 
 void print(const char* function, float argument, float result)
