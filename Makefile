@@ -1,7 +1,7 @@
 # Two commands on a fresh Debian 12 or 13 machine (as root); ./make.sh first installs make itself:
 #   ./make.sh run    install what is needed, build, install the VST3 and LV2 bundles, start the app
 #   ./make.sh test   install what is needed, build everything and run the whole test suite, then
-#                    make test-arm64
+#                    make test-arm64 and make test-arm64-render (ARM64_RENDER=no leaves the latter out)
 #   make bench  install what is needed and the peer EQ plug-ins, build and run the benchmark
 # and for reliability work:
 #   make test-asan  the suite (without the plug-in bundles) under AddressSanitizer + UBSan, built
@@ -12,8 +12,11 @@
 #   make test-arm64 the filter bank and its kernel tests cross-compiled for arm64 and run under
 #                   qemu-user, the NEON kernel included
 #   make kernel-instructions  the arm64 kernels' instructions per frame, counted under qemu-user
+#   make test-arm64-render  zelto-render cross-built for arm64 against Debian's arm64 packages, run
+#                   under qemu-user and compared with this machine's render of the same files
 # and to install system-wide:
-#   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian
+#   make package    the Debian package zelto_<version>_<arch>.deb, checked by lintian;
+#                   make package ARCH=arm64 cross-builds the arm64 one
 #   make install    the same files built from source, under PREFIX (default /usr/local);
 #                   make uninstall takes them away again
 
@@ -28,7 +31,7 @@ endif
 # The virtual screen for the GUI tests: large enough for the editor at 200 % (1720 x 1040).
 XVFB_SCREEN  = 1920x1200x24
 
-.PHONY: run install-user install uninstall package test test-arm64 kernel-instructions bench screenshot \
+.PHONY: run install-user install uninstall package test test-arm64 test-arm64-render kernel-instructions bench screenshot \
         test-asan test-tsan fuzz
 
 # Each target first installs the Debian packages its purpose needs; apt runs only when one is missing.
@@ -61,12 +64,23 @@ uninstall:
 	cmake --build $(RELEASE_DIR) --target uninstall
 
 # zelto_<version>_<arch>.deb in this folder, from a clean release build, checked by lintian.
-PACKAGE_DIR ?= build-package
+# ARCH=arm64 cross-builds it for arm64 against Debian's arm64 packages (install-deps arm64-juce).
+ARCH ?=
+PACKAGE_DIR ?= build-package$(if $(ARCH),-$(ARCH))
+ifeq ($(ARCH),$(filter $(ARCH),$(shell dpkg --print-architecture 2>/dev/null)))
+PACKAGE_DEPS  = package
+PACKAGE_CROSS =
+else ifeq ($(ARCH),arm64)
+PACKAGE_DEPS  = arm64-juce
+PACKAGE_CROSS = $(ARM64_JUCE_TOOLCHAIN)
+else
+PACKAGE_DEPS  = $(error make package cross-builds for ARCH=arm64 only, not $(ARCH))
+endif
 
 package:
-	$(DEPS) package
+	$(DEPS) $(PACKAGE_DEPS)
 	rm -rf $(PACKAGE_DIR)
-	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTO_BUILD_TESTS=OFF $(PACKAGE_CROSS) $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_DIR) --target package
 	lintian --fail-on error,warning --display-info --show-overrides $(PACKAGE_DIR)/zelto_*.deb
 	cp $(PACKAGE_DIR)/zelto_*.deb .
@@ -78,6 +92,9 @@ test:
 	cmake --build $(BUILD_DIR)
 	xvfb-run -a -s "-screen 0 $(XVFB_SCREEN)" ctest --test-dir $(BUILD_DIR) --output-on-failure
 	$(MAKE) test-arm64
+ifneq ($(ARM64_RENDER),no)
+	$(MAKE) test-arm64-render
+endif
 
 # Only the filter bank (no JUCE), built by Debian's cross compiler; GoogleTest is built from its
 # sources for arm64, and ctest runs every test program under qemu-aarch64.
@@ -91,6 +108,23 @@ test-arm64:
 	$(ARM64_CONFIGURE)
 	cmake --build $(ARM64_DIR)
 	ctest --test-dir $(ARM64_DIR) --output-on-failure -j2
+
+# zelto-render built for arm64 against Debian's arm64 libraries (multiarch), run under
+# qemu-aarch64 on noise through presets and values, and compared with this machine's render of
+# the same files: bit for bit when the two C libraries agree on the audio path's functions, else
+# within 1e-6. Only zelto-render and the C library check are cross-built; the comparison runs
+# from this machine's build (tests/cross).
+ARM64_RENDER_DIR ?= build-arm64-render
+ARM64_JUCE_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu-multiarch.cmake
+
+test-arm64-render:
+	$(DEPS) arm64-juce
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target zelto_cross_render_tests
+	cmake -S . -B $(ARM64_RENDER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(ARM64_JUCE_TOOLCHAIN) \
+	      -DZELTO_BUILD_TESTS=OFF -DZELTO_BUILD_PLUGIN=OFF -DZELTO_NATIVE_BUILD_DIR=$(abspath $(BUILD_DIR)) $(CMAKE_FLAGS)
+	cmake --build $(ARM64_RENDER_DIR) --target zelto-render zelto_libm_values
+	ctest --test-dir $(ARM64_RENDER_DIR) --output-on-failure --verbose --no-tests=error
 
 kernel-instructions:
 	$(DEPS) arm64

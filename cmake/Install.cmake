@@ -89,13 +89,31 @@ add_custom_command(OUTPUT ${compressed}
 install(FILES "${ZELTO_GENERATED_DIR}/zelto.1.gz" DESTINATION ${ZELTO_MAN1_DIR})
 install(FILES "${ZELTO_GENERATED_DIR}/changelog.gz" DESTINATION ${ZELTO_DOC_DIR})
 
+# help2man runs the program for its --help. A cross build's program runs under the emulator,
+# through a script of the program's own name, which help2man takes for the page's name.
+set(render_program "$<TARGET_FILE:zelto-render>")
+if(HELP2MAN_PROGRAM AND CMAKE_CROSSCOMPILING)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+        set(render_program "${ZELTO_GENERATED_DIR}/emulated/zelto-render")
+        file(GENERATE OUTPUT "${render_program}"
+            CONTENT "#!/bin/sh\nexec ${emulator} \"$<TARGET_FILE:zelto-render>\" \"$@\"\n"
+            FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                             WORLD_EXECUTE)
+    else()
+        message(WARNING "A cross build without an emulator (CMAKE_CROSSCOMPILING_EMULATOR) cannot run "
+                        "zelto-render for its man page")
+        set(HELP2MAN_PROGRAM "")
+    endif()
+endif()
+
 if(HELP2MAN_PROGRAM)
     set(render_page "${ZELTO_GENERATED_DIR}/zelto-render.1")
     add_custom_command(OUTPUT "${render_page}.gz"
         COMMAND "${HELP2MAN_PROGRAM}" --no-info --section=1 --version-string=${PROJECT_VERSION}
                 "--name=run the Zelto equalizer over audio files"
                 "--include=${ZELTO_PACKAGING_DIR}/zelto-render.h2m"
-                "--output=${render_page}" "$<TARGET_FILE:zelto-render>"
+                "--output=${render_page}" "${render_program}"
         COMMAND "${GZIP_PROGRAM}" -9nf "${render_page}"
         DEPENDS zelto-render "${ZELTO_PACKAGING_DIR}/zelto-render.h2m"
         VERBATIM)

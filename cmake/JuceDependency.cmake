@@ -6,6 +6,13 @@ if(ZELTO_JUCE_DIR)
     add_subdirectory("${ZELTO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
     # JUCE's project() sets its version in JUCE's own directory only.
     get_directory_property(JUCE_VERSION DIRECTORY "${ZELTO_JUCE_DIR}" DEFINITION JUCE_VERSION)
+elseif(CMAKE_CROSSCOMPILING)
+    # juceaide runs during the build, and the modules are sources: the JUCE package to use is the
+    # build machine's own (juce-modules-source of its architecture), whatever the target's.
+    find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture REQUIRED)
+    execute_process(COMMAND "${DPKG_ARCHITECTURE_PROGRAM}" -qDEB_BUILD_MULTIARCH
+        OUTPUT_VARIABLE build_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    find_package(JUCE CONFIG REQUIRED PATHS "/usr/lib/${build_multiarch}/cmake" NO_DEFAULT_PATH)
 else()
     find_package(JUCE CONFIG REQUIRED)
 endif()

@@ -7,9 +7,22 @@ if(NOT DPKG_PROGRAM)
     return()
 endif()
 
-# The architecture that dpkg gives this build's binaries, e.g. amd64 or arm64.
-execute_process(COMMAND "${DPKG_PROGRAM}" --print-architecture
-    OUTPUT_VARIABLE ZELTO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The architecture that dpkg gives this build's binaries, e.g. amd64 or arm64: this machine's, or
+# for a cross build the one of the compiler's target (its multiarch triplet, aarch64-linux-gnu).
+if(CMAKE_CROSSCOMPILING)
+    find_program(DPKG_ARCHITECTURE_PROGRAM dpkg-architecture REQUIRED)
+    execute_process(COMMAND "${DPKG_ARCHITECTURE_PROGRAM}" -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
+        OUTPUT_VARIABLE ZELTO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+        COMMAND_ERROR_IS_FATAL ANY)
+    # dpkg-shlibdeps reads the target architecture's libraries and runs its objdump when it
+    # is told the architecture; CPack runs it with its own environment.
+    set(ZELTO_CPACK_ENVIRONMENT "${CMAKE_CURRENT_BINARY_DIR}/CPackEnvironment.cmake")
+    file(WRITE "${ZELTO_CPACK_ENVIRONMENT}" "set(ENV{DEB_HOST_ARCH} \"${ZELTO_DEB_ARCHITECTURE}\")\n")
+    set(CPACK_PROJECT_CONFIG_FILE "${ZELTO_CPACK_ENVIRONMENT}")
+else()
+    execute_process(COMMAND "${DPKG_PROGRAM}" --print-architecture
+        OUTPUT_VARIABLE ZELTO_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
 set(ZELTO_DEB_FILE "zelto_${ZELTO_DEB_VERSION}_${ZELTO_DEB_ARCHITECTURE}.deb")
 
 set(CPACK_GENERATOR DEB)

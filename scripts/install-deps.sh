@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one purpose needs, and nothing when they are all there:
-#   scripts/install-deps.sh [build|run|test|arm64|package|install|asan|bench|screenshot|root ...] [package ...]
+#   scripts/install-deps.sh [build|run|test|arm64|arm64-juce|package|install|asan|bench|screenshot|root ...] [package ...]
 # Purposes may be combined; any other argument is a package name to install as well (make bench
 # adds the peer plug-ins). With no argument at all, `test`. Works on Debian 12 (bookworm) and Debian 13
 # (trixie): every name below exists in both; where a library's name differs between the releases
@@ -31,6 +31,12 @@ hosts=(lv2-dev sordi lilv-utils xdotool ardour)
 # compiler, qemu-user to run what it builds, and GoogleTest's sources to build for arm64 (no
 # foreign architecture needed).
 arm64=(g++-aarch64-linux-gnu qemu-user googletest)
+# The plug-in and zelto-render built for arm64 (make test-arm64-render, make package ARCH=arm64):
+# the libraries they link, and the C++ runtime, of Debian's arm64 architecture next to this
+# machine's own. Headers come from the build group's packages (the same files for every
+# architecture); JUCE is this machine's, as juceaide runs here. dpkg-shlibdeps reads the arm64
+# runtime packages for the .deb's dependencies, and qemu-user runs the binaries against them.
+arm64_libs=(libc6-dev libstdc++6 libasound2-dev libfreetype-dev libflac-dev libpng-dev libjpeg-dev zlib1g-dev)
 # Sanitizer and fuzzing builds: clang and its runtime libraries, of the release's default version.
 sanitizers=(clang libclang-rt-dev)
 # The benchmark's peer EQs.
@@ -38,6 +44,7 @@ peers=(x42-plugins calf-plugins lsp-plugins-lv2 zam-plugins)
 
 [ $# -gt 0 ] || set -- test
 wanted=()
+foreign=()
 for arg in "$@"; do
     case "$arg" in
         build | run) wanted+=("${build[@]}") ;;
@@ -45,6 +52,10 @@ for arg in "$@"; do
         screenshot) wanted+=("${build[@]}" xvfb xauth fonts-dejavu-core) ;;
         test) wanted+=("${build[@]}" "${package[@]}" "${tests[@]}" "${hosts[@]}" "${arm64[@]}") ;;
         arm64) wanted+=(cmake ninja-build ccache "${arm64[@]}") ;;
+        arm64-juce)
+            foreign+=(arm64)
+            wanted+=("${build[@]}" "${package[@]}" "${tests[@]}" "${arm64[@]}" "${arm64_libs[@]/%/:arm64}")
+            ;;
         asan | tsan | fuzz) wanted+=("${build[@]}" "${tests[@]}" "${sanitizers[@]}") ;;
         bench) wanted+=("${build[@]}" "${tests[@]}" "${hosts[@]}" "${peers[@]}") ;;
         # What scripts/debian-root.sh needs on the machine that makes the roots.
@@ -52,6 +63,11 @@ for arg in "$@"; do
         -*) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
         *) wanted+=("$arg") ;;
     esac
+done
+
+new_architectures=()
+for arch in "${foreign[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || new_architectures+=("$arch")
 done
 
 missing=()
@@ -63,16 +79,23 @@ done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
 apt=(apt-get -o DPkg::Lock::Timeout=900)
+dpkg=(dpkg)
 if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
         apt=(sudo DEBIAN_FRONTEND=noninteractive "${apt[@]}")
+        dpkg=(sudo dpkg)
     else
         echo "These Debian packages are missing: ${missing[*]}" >&2
         echo "Install them as root, then run this again:" >&2
+        for arch in "${new_architectures[@]}"; do echo "  dpkg --add-architecture $arch" >&2; done
         echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
 fi
+for arch in "${new_architectures[@]}"; do
+    echo "Adding the $arch architecture to dpkg"
+    "${dpkg[@]}" --add-architecture "$arch"
+done
 
 export DEBIAN_FRONTEND=noninteractive
 echo "Installing: ${missing[*]}"
