@@ -528,36 +528,94 @@ struct Bench
         for (const auto kernel : kernels)
         {
             if (!kiv::filterKernelAvailable(kernel))
-            {
                 std::printf("  %-44s not available on this processor\n", kernelName(kernel));
-                continue;
-            }
-
-            std::map<int, double> figures;
-            for (int size : blockSizes)
-            {
-                kiv::ParametricEQ eq;
-                eq.prepare(sampleRate, 2);
-                eq.setParameters(test::everyStageOn());
-                juce::AudioBuffer<float> work(2, passFrames);
-                double best = 1e300;
-                for (int pass = 0; pass < 20; ++pass)
-                {
-                    for (int ch = 0; ch < 2; ++ch)
-                        work.copyFrom(ch, 0, stereoNoise, ch, 0, passFrames);
-                    const auto t0 = Clock::now();
-                    for (int start = 0; start < passFrames; start += size)
-                    {
-                        float* channels[] = { work.getWritePointer(0, start),
-                                              work.getWritePointer(1, start) };
-                        kiv::processWithKernel(eq, kernel, channels, 2, static_cast<std::size_t>(size));
-                    }
-                    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-                }
-                figures[size] = best * 1e9 / passFrames;
-            }
-            printRow(kernelName(kernel), figures);
+            else
+                printRow(kernelName(kernel), timeKernels([kernel](int) { return kernel; }));
         }
+
+        // What automatic runs, block by block, here and on a processor without AVX-512 (most Intel
+        // desktops and laptops, AMD before Zen 4).
+        const auto here = kiv::thisProcessorsKernels();
+        printRow(
+            "automatic",
+            timeKernels([](int size) { return kiv::automaticFilterKernel(static_cast<std::size_t>(size)); }));
+        if (here.avx512)
+        {
+            auto withoutAvx512 = here;
+            withoutAvx512.avx512 = false;
+            printRow("automatic without AVX-512",
+                     timeKernels(
+                         [withoutAvx512](int size)
+                         { return kiv::chooseFilterKernel(withoutAvx512, static_cast<std::size_t>(size)); }));
+        }
+        printRow("(floor: one stage's recursion, alone)", recursionFloor());
+    }
+
+    /** ns per stereo frame through all five stages, at each block size, with the kernel that
+        `kernelFor` names for that size. */
+    std::map<int, double> timeKernels(const std::function<kiv::FilterKernel(int)>& kernelFor)
+    {
+        std::map<int, double> figures;
+        for (int size : blockSizes)
+        {
+            const auto kernel = kernelFor(size);
+            kiv::ParametricEQ eq;
+            eq.prepare(sampleRate, 2);
+            eq.setParameters(test::everyStageOn());
+            juce::AudioBuffer<float> work(2, passFrames);
+            double best = 1e300;
+            for (int pass = 0; pass < 20; ++pass)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    work.copyFrom(ch, 0, stereoNoise, ch, 0, passFrames);
+                const auto t0 = Clock::now();
+                for (int start = 0; start < passFrames; start += size)
+                {
+                    float* channels[] = { work.getWritePointer(0, start), work.getWritePointer(1, start) };
+                    kiv::processWithKernel(eq, kernel, channels, 2, static_cast<std::size_t>(size));
+                }
+                best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+            }
+            figures[size] = best * 1e9 / passFrames;
+        }
+        return figures;
+    }
+
+    /** What no kernel can beat: every stage of a frame waits on its own previous frame through
+        y = b0 x + z1, z1' = (b1 x - a1 y) + z2, an add, a multiply, a subtract and an add in a row.
+        The kernels run the stages and channels side by side, so at best a frame costs this one
+        chain; here it runs alone, one stage of one channel, as a plain loop. */
+    std::map<int, double> recursionFloor()
+    {
+        kiv::ParametricEQ eq;
+        eq.prepare(sampleRate, 1);
+        eq.setParameters(test::everyStageOn());
+        const kiv::Biquad stage = eq.bell[0];
+        std::vector<float> work(static_cast<std::size_t>(passFrames));
+        std::map<int, double> figures;
+        for (int size : blockSizes)
+        {
+            double best = 1e300;
+            for (int pass = 0; pass < 20; ++pass)
+            {
+                std::copy(stereoNoise.getReadPointer(0), stereoNoise.getReadPointer(0) + passFrames,
+                          work.begin());
+                double z1 = 0.0, z2 = 0.0;
+                const auto t0 = Clock::now();
+                for (int start = 0; start < passFrames; start += size)
+                    for (int i = start; i < start + size; ++i)
+                    {
+                        const double x = work[static_cast<std::size_t>(i)];
+                        const double y = stage.b0 * x + z1;
+                        z1 = (stage.b1 * x - stage.a1 * y) + z2;
+                        z2 = stage.b2 * x - stage.a2 * y;
+                        work[static_cast<std::size_t>(i)] = static_cast<float>(y);
+                    }
+                best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+            }
+            figures[size] = best * 1e9 / passFrames;
+        }
+        return figures;
     }
 
     /** The format's search, with lilv's notes about bundles it already knows kept off the screen. */

@@ -12,6 +12,7 @@
 // KIV_EQ_PORTABLE_ONLY builds the library as it is on a processor without vector kernels.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KIV_EQ_PORTABLE_ONLY)
 #define KIV_EQ_X86_KERNELS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define KIV_EQ_X86_KERNELS 0
@@ -394,16 +395,31 @@ struct Isa
 #pragma GCC pop_options
 #endif
 
-bool cpuHasAvx() noexcept
+/** Intel's own optimisation manual describes the frequency licences of Skylake-SP: a core that
+    runs 512-bit floating-point arithmetic most of the time drops to its lowest turbo licence, and
+    takes the rest of its work there too. From Ice Lake on the drop is small or none. A plug-in's
+    audio thread runs the filter without pause, so on these processors it keeps to 256 bits. */
+bool cpuLowersClockFor512BitArithmetic() noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !__builtin_cpu_is("intel"))
+        return false;
+    const unsigned family = (eax >> 8) & 0xfu;
+    const unsigned model = ((eax >> 4) & 0xfu) | ((eax >> 12) & 0xf0u);
+    constexpr unsigned skylakeServer = 0x55; // and Cascade Lake, Cooper Lake, Skylake-X
+    constexpr unsigned cannonLake = 0x66;
+    return family == 6 && (model == skylakeServer || model == cannonLake);
 }
 
-bool cpuHasAvx512() noexcept
+ProcessorKernels detectKernels() noexcept
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    ProcessorKernels p;
+    p.sse2 = true; // part of x86-64
+    p.avx = __builtin_cpu_supports("avx");
+    p.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    p.avx512LowersClock = p.avx512 && cpuLowersClockFor512BitArithmetic();
+    return p;
 }
 
 #endif // KIV_EQ_X86_KERNELS
@@ -482,21 +498,21 @@ struct Isa
 #endif // KIV_EQ_NEON_KERNEL
 
 #if KIV_EQ_VECTOR_KERNELS
-FilterKernel detectFastestKernel() noexcept
+#if KIV_EQ_NEON_KERNEL
+ProcessorKernels detectKernels() noexcept
 {
-#if KIV_EQ_X86_KERNELS
-    if (cpuHasAvx512())
-        return FilterKernel::avx512;
-    return cpuHasAvx() ? FilterKernel::avx : FilterKernel::sse2;
-#else
-    return FilterKernel::neon;
-#endif
+    ProcessorKernels p;
+    p.neon = true; // part of AArch64
+    return p;
 }
+#endif
 
 // Decided once when the library loads, so the audio thread never waits on a first-use guard.
 // Code that runs before that (another library's static initialiser) reads automatic here and
 // gets the portable kernel.
-const FilterKernel fastestKernel = detectFastestKernel();
+const ProcessorKernels processorKernels = detectKernels();
+const FilterKernel fastestKernel = chooseFilterKernel(processorKernels, shortestBlockForAvx);
+const FilterKernel shortBlockKernel = chooseFilterKernel(processorKernels, 1);
 
 /** Reports the kernel whose pipeline ran, which is not always the one asked for. */
 template <int C>
@@ -524,9 +540,27 @@ KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::
 }
 #else
 // No vector kernel exists for this processor: the choice is made at compile time.
+constexpr ProcessorKernels processorKernels{};
 constexpr FilterKernel fastestKernel = FilterKernel::portable;
+constexpr FilterKernel shortBlockKernel = FilterKernel::portable;
 #endif
 } // namespace
+
+FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept
+{
+    if (processor.neon)
+        return FilterKernel::neon;
+    if (processor.avx512 && !processor.avx512LowersClock)
+        return FilterKernel::avx512;
+    if (processor.avx && numSamples >= shortestBlockForAvx)
+        return FilterKernel::avx;
+    return processor.sse2 ? FilterKernel::sse2 : FilterKernel::portable;
+}
+
+ProcessorKernels thisProcessorsKernels() noexcept
+{
+    return processorKernels;
+}
 
 bool filterKernelAvailable(FilterKernel kernel) noexcept
 {
@@ -538,13 +572,18 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
         case FilterKernel::sse2:
             return KIV_EQ_X86_KERNELS != 0;
         case FilterKernel::avx:
-            return fastestKernel == FilterKernel::avx || fastestKernel == FilterKernel::avx512;
+            return processorKernels.avx;
         case FilterKernel::avx512:
-            return fastestKernel == FilterKernel::avx512;
+            return processorKernels.avx512;
         case FilterKernel::neon:
             return KIV_EQ_NEON_KERNEL != 0;
     }
     return false;
+}
+
+FilterKernel automaticFilterKernel(std::size_t numSamples) noexcept
+{
+    return numSamples < shortestBlockForAvx ? shortBlockKernel : fastestKernel;
 }
 
 FilterKernel fastestFilterKernel() noexcept
@@ -563,7 +602,7 @@ KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const*
         return { true, FilterKernel::automatic };
 
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
-        kernel = fastestKernel;
+        kernel = automaticFilterKernel(numSamples);
 
 #if KIV_EQ_VECTOR_KERNELS
     if (kernel != FilterKernel::automatic && kernel != FilterKernel::portable)

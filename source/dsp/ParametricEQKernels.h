@@ -36,10 +36,35 @@ struct KernelRun
     FilterKernel kernel = FilterKernel::automatic;
 };
 
+/** What the choice of kernel depends on. */
+struct ProcessorKernels
+{
+    bool sse2 = false, avx = false, avx512 = false, neon = false;
+
+    /** Whether the processor lowers its clock while it runs 512-bit arithmetic for long (Intel's
+        Skylake-SP, Cascade Lake and Cooper Lake Xeons and Core X, and Cannon Lake): the whole core
+        then runs slower, the host's other work on it included. */
+    bool avx512LowersClock = false;
+};
+
+/** Blocks shorter than this run SSE2 where the choice would be AVX: AVX's pipeline takes as many
+    steps to fill and drain as SSE2's, each step wider and slower, and on short blocks that costs
+    more than the wider steps save (make bench shows the crossover). */
+inline constexpr std::size_t shortestBlockForAvx = 32;
+
+/** The kernel automatic runs for a block of numSamples frames on a processor with these kernels. */
+FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept;
+
+/** The kernels this build can run on this processor. */
+ProcessorKernels thisProcessorsKernels() noexcept;
+
 /** Whether this build and this processor can run the kernel (automatic and portable always can). */
 bool filterKernelAvailable(FilterKernel kernel) noexcept;
 
-/** The kernel that automatic stands for on this processor. */
+/** The kernel that automatic stands for on this processor for blocks of numSamples frames. */
+FilterKernel automaticFilterKernel(std::size_t numSamples) noexcept;
+
+/** The kernel that automatic stands for on this processor for long blocks. */
 FilterKernel fastestFilterKernel() noexcept;
 
 /** Filters channels[0 .. channelCount) in place through the enabled stages of eq. channelCount

@@ -441,10 +441,10 @@ TEST_P(KernelTest, MonoLeavesTheSecondChannelsStateAlone)
 
 TEST_P(KernelTest, ReportsTheKernelThatRan)
 {
-    // A kernel asked for runs itself and automatic runs the fastest, whatever the block looks like;
-    // a block with nothing to filter runs none.
-    const FilterKernel asked =
-        GetParam() == FilterKernel::automatic ? kiv::fastestFilterKernel() : GetParam();
+    // A kernel asked for runs itself and automatic runs the one chosen for the block's length,
+    // whatever the block looks like; a block with nothing to filter runs none.
+    const auto asked = [](std::size_t samples)
+    { return GetParam() == FilterKernel::automatic ? kiv::automaticFilterKernel(samples) : GetParam(); };
     struct Case
     {
         const char* block;
@@ -453,10 +453,10 @@ TEST_P(KernelTest, ReportsTheKernelThatRan)
         FilterKernel ran;
     };
     const Case cases[] = {
-        { "stereo, every stage on", 2, 100, 31u, asked },
-        { "mono, every stage on", 1, 100, 31u, asked },
-        { "mono, one stage", 1, 100, 0x4u, asked },
-        { "stereo, shorter than the pipeline's fill", 2, 1, 31u, asked },
+        { "stereo, every stage on", 2, 100, 31u, asked(100) },
+        { "mono, every stage on", 1, 100, 31u, asked(100) },
+        { "mono, one stage", 1, 100, 0x4u, asked(100) },
+        { "stereo, shorter than the pipeline's fill", 2, 1, 31u, asked(1) },
         { "every stage off", 2, 100, 0u, FilterKernel::automatic },
         { "no sample", 2, 0, 31u, FilterKernel::automatic },
         { "no channel", 0, 100, 31u, FilterKernel::automatic },
@@ -526,6 +526,43 @@ TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToTheFastest)
         EXPECT_EQ(firstDifference(viaKernel, viaReference), -1) << nameOf(kernel);
     }
     EXPECT_GT(lacking, 0);
+}
+
+TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
+{
+    using P = kiv::ProcessorKernels;
+    const P x86{ true, false, false, false, false };
+    const P avx{ true, true, false, false, false };
+    const P avx512{ true, true, true, false, false };
+    const P avx512LowersClock{ true, true, true, false, true };
+    const P arm{ false, false, false, true, false };
+    const struct
+    {
+        const char* processor;
+        P kernels;
+        std::size_t samples;
+        FilterKernel chosen;
+    } cases[] = {
+        { "nothing but C++", P{}, 512, FilterKernel::portable },
+        { "SSE2 only, long block", x86, 4096, FilterKernel::sse2 },
+        { "AVX, long block", avx, 512, FilterKernel::avx },
+        { "AVX, the shortest block for it", avx, 32, FilterKernel::avx },
+        { "AVX, a block shorter than that", avx, 31, FilterKernel::sse2 },
+        { "AVX, one sample", avx, 1, FilterKernel::sse2 },
+        { "AVX-512, one sample", avx512, 1, FilterKernel::avx512 },
+        { "AVX-512, long block", avx512, 4096, FilterKernel::avx512 },
+        { "AVX-512 with a lower clock, long block", avx512LowersClock, 4096, FilterKernel::avx },
+        { "AVX-512 with a lower clock, short block", avx512LowersClock, 16, FilterKernel::sse2 },
+        { "NEON", arm, 16, FilterKernel::neon },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kiv::chooseFilterKernel(c.kernels, c.samples), c.chosen) << c.processor;
+
+    // This processor's choices come from the same rule.
+    const auto here = kiv::thisProcessorsKernels();
+    for (std::size_t samples :
+         { std::size_t{ 1 }, std::size_t{ 31 }, std::size_t{ 32 }, std::size_t{ 4096 } })
+        EXPECT_EQ(kiv::automaticFilterKernel(samples), kiv::chooseFilterKernel(here, samples)) << samples;
 }
 
 TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)
