@@ -34,10 +34,10 @@ void EqDisplay::timerCallback()
 {
     // The display's own filter bank: preparing it here touches nothing of the audio thread's.
     const double rate = sampleRate.load(std::memory_order_relaxed);
-    if (rate != eq.sampleRate)
+    if (kiv::ui::rateChanged(eq.sampleRate, rate))
         eq.prepare(rate, 1);
 
-    if (paintedSettings != filterSettings.load() || paintedRate != eq.sampleRate)
+    if (paintedSettings != filterSettings.load() || kiv::ui::rateChanged(paintedRate, eq.sampleRate))
         repaint();
 }
 

@@ -34,7 +34,7 @@ void SpectrumAnalyzer::timerCallback()
 {
     // The bins keep their levels; only where they are drawn changes with the rate.
     const double rate = sampleRateSource.load(std::memory_order_relaxed);
-    if (rate != sampleRate)
+    if (rateChanged(sampleRate, rate))
     {
         sampleRate = rate;
         repaint();
