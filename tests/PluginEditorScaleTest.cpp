@@ -56,8 +56,6 @@ public:
         addToDesktop(0);
         setVisible(true);
         toFront(true);
-        // The editor sizes itself to its screen in a message of its own once it is in a window.
-        test::pumpUntil([this] { return isShowing() && getPeer() != nullptr; });
     }
 
     ~HostWindow() override
