@@ -536,9 +536,7 @@ struct Bench
         // What automatic runs, block by block, here and on a processor without AVX-512 (most Intel
         // desktops and laptops, AMD before Zen 4).
         const auto here = kiv::thisProcessorsKernels();
-        printRow(
-            "automatic",
-            timeKernels([](int size) { return kiv::automaticFilterKernel(static_cast<std::size_t>(size)); }));
+        printRow("automatic", timeKernels([](int) { return kiv::FilterKernel::automatic; }));
         if (here.avx512)
         {
             auto withoutAvx512 = here;
@@ -584,13 +582,12 @@ struct Bench
     /** What no kernel can beat: every stage of a frame waits on its own previous frame through
         y = b0 x + z1, z1' = (b1 x - a1 y) + z2, an add, a multiply, a subtract and an add in a row.
         The kernels run the stages and channels side by side, so at best a frame costs this one
-        chain; here it runs alone, one stage of one channel, as a plain loop. */
+        chain; here it runs alone, one stage of one channel, through the plain per-sample filter. */
     std::map<int, double> recursionFloor()
     {
         kiv::ParametricEQ eq;
         eq.prepare(sampleRate, 1);
         eq.setParameters(test::everyStageOn());
-        const kiv::Biquad stage = eq.bell[0];
         std::vector<float> work(static_cast<std::size_t>(passFrames));
         std::map<int, double> figures;
         for (int size : blockSizes)
@@ -600,17 +597,11 @@ struct Bench
             {
                 std::copy(stereoNoise.getReadPointer(0), stereoNoise.getReadPointer(0) + passFrames,
                           work.begin());
-                double z1 = 0.0, z2 = 0.0;
+                kiv::Biquad stage = eq.bell[0];
                 const auto t0 = Clock::now();
                 for (int start = 0; start < passFrames; start += size)
                     for (int i = start; i < start + size; ++i)
-                    {
-                        const double x = work[static_cast<std::size_t>(i)];
-                        const double y = stage.b0 * x + z1;
-                        z1 = (stage.b1 * x - stage.a1 * y) + z2;
-                        z2 = stage.b2 * x - stage.a2 * y;
-                        work[static_cast<std::size_t>(i)] = static_cast<float>(y);
-                    }
+                        work[static_cast<std::size_t>(i)] = stage.process(work[static_cast<std::size_t>(i)]);
                 best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
             }
             figures[size] = best * 1e9 / passFrames;

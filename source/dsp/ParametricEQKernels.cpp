@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 // KIV_EQ_PORTABLE_ONLY builds the library as it is on a processor without vector kernels.
@@ -507,12 +508,10 @@ ProcessorKernels detectKernels() noexcept
 }
 #endif
 
-// Decided once when the library loads, so the audio thread never waits on a first-use guard.
-// Code that runs before that (another library's static initialiser) reads automatic here and
-// gets the portable kernel.
+// Read once when the library loads, so the audio thread never waits on a first-use guard. Code
+// that runs before that (another library's static initialiser) finds no kernel here and gets the
+// portable one.
 const ProcessorKernels processorKernels = detectKernels();
-const FilterKernel fastestKernel = chooseFilterKernel(processorKernels, shortestBlockForAvx);
-const FilterKernel shortBlockKernel = chooseFilterKernel(processorKernels, 1);
 
 /** Reports the kernel whose pipeline ran, which is not always the one asked for. */
 template <int C>
@@ -541,8 +540,6 @@ KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::
 #else
 // No vector kernel exists for this processor: the choice is made at compile time.
 constexpr ProcessorKernels processorKernels{};
-constexpr FilterKernel fastestKernel = FilterKernel::portable;
-constexpr FilterKernel shortBlockKernel = FilterKernel::portable;
 #endif
 } // namespace
 
@@ -583,12 +580,12 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
 
 FilterKernel automaticFilterKernel(std::size_t numSamples) noexcept
 {
-    return numSamples < shortestBlockForAvx ? shortBlockKernel : fastestKernel;
+    return chooseFilterKernel(processorKernels, numSamples);
 }
 
 FilterKernel fastestFilterKernel() noexcept
 {
-    return fastestKernel;
+    return automaticFilterKernel(std::numeric_limits<std::size_t>::max());
 }
 
 KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,

@@ -6,6 +6,8 @@
 // coefficient functions at every frequency and gain a parameter can hold (its interval snaps them
 // to a grid), and the skewed parameter mapping of JUCE's NormalisableRange, which turns a value
 // into the processor's setting.
+#include "Params.h"
+#include "PluginProcessor.h"
 #include "dsp/ParametricEQ.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -52,30 +55,32 @@ void print(const char* function, float a, float b, float result)
     std::printf("%s %08" PRIx32 ",%08" PRIx32 " %08" PRIx32 "\n", function, bits(a), bits(b), bits(result));
 }
 
-struct Range
-{
-    float start, end, interval, skew;
-};
-
-// Params::createLayout's ranges that have a skew: the five frequencies and the bell's Q. The
-// gains are linear, and a linear range calls no C library function.
-constexpr Range skewedRanges[] = {
-    { 20.0f, 500.0f, 1.0f, 0.3f },     // hpFreq
-    { 30.0f, 500.0f, 1.0f, 0.3f },     // lsFreq
-    { 100.0f, 8000.0f, 1.0f, 0.3f },   // bellFreq
-    { 2000.0f, 16000.0f, 1.0f, 0.3f }, // hsFreq
-    { 2000.0f, 20000.0f, 1.0f, 0.3f }, // lpFreq
-    { 0.3f, 8.0f, 0.01f, 0.5f },       // bellQ
-};
-
 constexpr double sampleRates[] = { 44100.0, 48000.0, 96000.0 };
+
+juce::NormalisableRange<float> rangeOf(ZeltoProcessor& processor, const char* id)
+{
+    return processor.apvts.getParameter(id)->getNormalisableRange();
+}
 } // namespace
 
 int main()
 {
-    // The filter bank's angle: w0 = f * 2 pi / rate, f clamped below Nyquist, as in angleFor().
+    // The ranges are the plug-in's own, read from its parameters, so that this list follows them.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ZeltoProcessor processor;
+
+    // The filter bank's angle: w0 = f * 2 pi / rate, f clamped below Nyquist, as in angleFor(), at
+    // every whole frequency any frequency parameter can hold.
+    int lowestHz = std::numeric_limits<int>::max(), highestHz = 0;
+    for (const char* id :
+         { Params::hpFreq, Params::lsFreq, Params::bellFreq, Params::hsFreq, Params::lpFreq })
+    {
+        const auto range = rangeOf(processor, id);
+        lowestHz = std::min(lowestHz, static_cast<int>(range.start));
+        highestHz = std::max(highestHz, static_cast<int>(range.end));
+    }
     for (const double rate : sampleRates)
-        for (int hz = 20; hz <= 20000; ++hz)
+        for (int hz = lowestHz; hz <= highestHz; ++hz)
         {
             const double f = std::min(static_cast<double>(static_cast<float>(hz)),
                                       kiv::ParametricEQ::maxFrequencyRatio * rate);
@@ -85,10 +90,12 @@ int main()
         }
 
     // The shelves' and the bell's amplitude, A = 10^(dB / 40), and the shelves' sqrt(A), at every
-    // gain the 0.1 dB grid from -15 to 15 dB holds.
-    for (int step = 0; step <= 300; ++step)
+    // gain on the gains' grid (the three share one range).
+    const auto gains = rangeOf(processor, Params::bellGain);
+    const int gainSteps = static_cast<int>(std::lround((gains.end - gains.start) / gains.interval));
+    for (int step = 0; step <= gainSteps; ++step)
     {
-        const float gainDb = -15.0f + 0.1f * static_cast<float>(step);
+        const float gainDb = gains.start + gains.interval * static_cast<float>(step);
         const double exponent = static_cast<double>(gainDb) / 40.0;
         const double amplitude = std::pow(10.0, exponent);
         print("pow", 10.0, exponent, amplitude);
@@ -96,9 +103,13 @@ int main()
     }
 
     // NormalisableRange<float> with a skew: convertTo0to1 raises the proportion to the skew,
-    // convertFrom0to1 takes it back through exp(log(p) / skew).
-    for (const auto& range : skewedRanges)
+    // convertFrom0to1 takes it back through exp(log(p) / skew). A linear range calls no C
+    // library function.
+    for (const char* id : Params::filterIds)
     {
+        const auto range = rangeOf(processor, id);
+        if (std::abs(range.skew - 1.0f) < 1e-6f)
+            continue;
         const int steps = static_cast<int>(std::lround((range.end - range.start) / range.interval));
         for (int step = 0; step <= steps; ++step)
         {

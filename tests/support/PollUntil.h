@@ -6,19 +6,25 @@
 
 namespace test
 {
-/** Checks `condition` every `intervalMs` until it holds or `timeoutMs` have passed, and says
-    whether it held: for a state that another process reaches in its own time. The deadline is
-    generous on purpose; a test that passes returns as soon as the state is there. */
-inline bool pollUntil(const std::function<bool()>& condition, int timeoutMs = 20000, int intervalMs = 50)
+/** Checks `condition`, doing `betweenTries` after each miss, until it holds or `timeoutMs` have
+    passed, and says whether it held. The deadlines are generous on purpose; a test that passes
+    returns as soon as the state is there. */
+inline bool retryUntil(const std::function<bool()>& condition, int timeoutMs,
+                       const std::function<void()>& betweenTries)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    for (;;)
+    while (!condition())
     {
-        if (condition())
-            return true;
         if (juce::Time::getMillisecondCounter() >= deadline)
             return false;
-        juce::Thread::sleep(intervalMs);
+        betweenTries();
     }
+    return true;
+}
+
+/** For a state that another process reaches in its own time: checks every `intervalMs`. */
+inline bool pollUntil(const std::function<bool()>& condition, int timeoutMs = 20000, int intervalMs = 50)
+{
+    return retryUntil(condition, timeoutMs, [intervalMs] { juce::Thread::sleep(intervalMs); });
 }
 } // namespace test
