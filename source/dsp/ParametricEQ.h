@@ -90,8 +90,9 @@ struct CoefficientInputs
     }
 };
 
-/** The enabled stages side by side, as the vector kernels load them: lane j * channels + c
-    holds the j-th enabled stage of channel c, and lanes past the last are zero. The kernels
+/** The enabled stages side by side, as the vector kernels load them: every register's lanes
+    in turn, each lane one stage of one channel (where the stages go depends on the registers'
+    width), and lanes that hold no stage zero. The kernels
     lay out the coefficients again only when what they were laid out from has changed: doing
     it every block is a share of a short block's time that shows. The states are the
     sections' own, copied in before a block and back after it. */
@@ -102,10 +103,15 @@ struct StageLanes
     alignas(64) double b0[count]{}, b1[count]{}, b2[count]{}, a1[count]{}, a2[count]{};
     alignas(64) double z1[count]{}, z2[count]{};
 
-    // What the coefficients were laid out from; channels 0 means never.
+    // The lane of the j-th enabled stage's section for channel c: laneOfSection[j * channels + c].
+    std::uint8_t laneOfSection[count]{};
+
+    // What the coefficients were laid out from, and for which register width; channels 0 means
+    // never.
     std::uint64_t coefficientsVersion = 0;
     unsigned enabledStages = 0;
     std::size_t channels = 0;
+    int width = 0;
 };
 } // namespace detail
 

@@ -102,21 +102,53 @@ void copyIfDifferent(double& lane, double state) noexcept
         lane = state;
 }
 
-/** The lanes for these stages and C channels, with the sections' current states. The
-    coefficients are laid out again only if they are not already laid out from this version. */
+/** Where the stages sit in registers of `width` lanes. They are dealt out to the registers in
+    turn, from the top lanes down: with R registers, register r holds stage r in its top lanes,
+    stage r + R below them, and so on, each stage with its channels in neighbouring lanes. Every
+    register but the first then takes as its input exactly what the register before it produced,
+    so those inputs are read as they were stored; only the first register's inputs move (the last
+    register's outputs one stage down, the block's samples in the top lanes). The last stage ends
+    up low in its register, where its samples are cheapest to take out. With one stage per
+    register this is plain stage order. */
+struct LaneLayout
+{
+    int channels, stages, width;
+
+    constexpr int registers() const noexcept { return (stages * channels + width - 1) / width; }
+    constexpr int stagesPerRegister() const noexcept { return width / channels; }
+
+    constexpr int laneOf(int stage, int channel) const noexcept
+    {
+        const int position = stagesPerRegister() - 1 - stage / registers();
+        return stage % registers() * width + position * channels + channel;
+    }
+
+    /** The stage a lane holds: `stages` or more for a lane that holds none. */
+    constexpr int stageOf(int lane) const noexcept
+    {
+        const int position = lane % width / channels;
+        return lane / width + registers() * (stagesPerRegister() - 1 - position);
+    }
+};
+
+/** The lanes for these stages and C channels in registers `width` wide, with the sections'
+    current states. The coefficients are laid out again only if they are not already laid out
+    from this version for this layout. */
 template <int C>
-void layOutLanes(detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
-                 const ActiveStages& active) noexcept
+void layOutLanes(detail::StageLanes& lanes, std::uint64_t coefficientsVersion, const ActiveStages& active,
+                 int width) noexcept
 {
     if (lanes.coefficientsVersion != coefficientsVersion || lanes.enabledStages != active.mask ||
-        lanes.channels != C)
+        lanes.channels != C || lanes.width != width)
     {
+        const LaneLayout layout{ C, active.count, width };
         lanes = {};
         for (int j = 0; j < active.count; ++j)
             for (int c = 0; c < C; ++c)
             {
                 const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-                const int l = j * C + c;
+                const int l = layout.laneOf(j, c);
+                lanes.laneOfSection[j * C + c] = static_cast<std::uint8_t>(l);
                 lanes.b0[l] = s.b0;
                 lanes.b1[l] = s.b1;
                 lanes.b2[l] = s.b2;
@@ -126,14 +158,16 @@ void layOutLanes(detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
         lanes.coefficientsVersion = coefficientsVersion;
         lanes.enabledStages = active.mask;
         lanes.channels = C;
+        lanes.width = width;
     }
 
     for (int j = 0; j < active.count; ++j)
         for (int c = 0; c < C; ++c)
         {
             const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-            copyIfDifferent(lanes.z1[j * C + c], s.z1);
-            copyIfDifferent(lanes.z2[j * C + c], s.z2);
+            const int l = lanes.laneOfSection[j * C + c];
+            copyIfDifferent(lanes.z1[l], s.z1);
+            copyIfDifferent(lanes.z2[l], s.z2);
         }
 }
 
@@ -144,8 +178,9 @@ void returnStates(const detail::StageLanes& lanes, const ActiveStages& active) n
         for (int c = 0; c < C; ++c)
         {
             Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-            s.z1 = lanes.z1[j * C + c];
-            s.z2 = lanes.z2[j * C + c];
+            const int l = lanes.laneOfSection[j * C + c];
+            s.z1 = lanes.z1[l];
+            s.z2 = lanes.z2[l];
         }
 }
 
@@ -163,6 +198,8 @@ struct Isa
     using D = __m128d;
     using F = __m128; // a register's lanes rounded to float, in elements 0 and 1
     using Mask = __m128d;
+    // A conversion that reads memory skips the shuffle the one from a register takes.
+    static constexpr bool widensFromMemory = true;
     static constexpr int width = 2;
 
     static D load(const double* p) noexcept { return _mm_load_pd(p); }
@@ -199,24 +236,26 @@ struct Isa
     // Two lanes: the floats live in elements 0 and 1.
     static __m128 narrow(D v) noexcept { return _mm_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm_cvtps_pd(v); }
+    static __m128 loadFloats(const float* p) noexcept { return _mm_load_ps(p); }
+    static void storeFloats(float* p, __m128 v) noexcept { _mm_store_ps(p, v); }
 
-    /** The input samples placed where shiftIn expects the lanes carried over from a register. */
+    /** The input samples placed where shiftIn takes them. */
     template <int C>
     static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
     {
         if constexpr (C == 1)
             return _mm_set1_ps(first[t]);
         else
-            return _mm_unpacklo_ps(_mm_set_ss(first[t]), _mm_set_ss(second[t]));
+            return _mm_unpacklo_ps(_mm_load_ss(first + t), _mm_load_ss(second + t));
     }
 
-    /** A register's inputs: its lanes moved up by one stage (C lanes), the lowest ones filled from
-        the top C lanes of `carry`. */
+    /** The first register's inputs: the lanes of `own` moved down by C, and in the top C lanes
+        the lowest C lanes of `carry`. */
     template <int C>
     static __m128 shiftIn(__m128 carry, __m128 own) noexcept
     {
         if constexpr (C == 1)
-            return _mm_unpacklo_ps(_mm_shuffle_ps(carry, carry, _MM_SHUFFLE(1, 1, 1, 1)), own);
+            return _mm_move_ss(carry, _mm_shuffle_ps(own, own, _MM_SHUFFLE(1, 1, 1, 1)));
         else
             return carry;
     }
@@ -245,6 +284,8 @@ struct Isa
     using D = __m256d;
     using F = __m128;
     using Mask = __m256d;
+    // A conversion that reads memory skips the shuffle the one from a register takes.
+    static constexpr bool widensFromMemory = true;
     static constexpr int width = 4;
 
     static D load(const double* p) noexcept { return _mm256_load_pd(p); }
@@ -275,27 +316,25 @@ struct Isa
 
     static __m128 narrow(D v) noexcept { return _mm256_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm256_cvtps_pd(v); }
+    static __m128 loadFloats(const float* p) noexcept { return _mm_load_ps(p); }
+    static void storeFloats(float* p, __m128 v) noexcept { _mm_store_ps(p, v); }
 
     template <int C>
     static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
     {
         if constexpr (C == 1)
-            return _mm_set1_ps(first[t]);
+            return _mm_load_ss(first + t);
         else
-        {
-            const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(first[t]), _mm_set_ss(second[t]));
-            return _mm_movelh_ps(pair, pair);
-        }
+            return _mm_unpacklo_ps(_mm_load_ss(first + t), _mm_load_ss(second + t));
     }
 
     template <int C>
     static __m128 shiftIn(__m128 carry, __m128 own) noexcept
     {
         if constexpr (C == 1)
-            return _mm_move_ss(_mm_shuffle_ps(own, own, _MM_SHUFFLE(2, 1, 0, 0)),
-                               _mm_shuffle_ps(carry, carry, _MM_SHUFFLE(3, 3, 3, 3)));
+            return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(carry), _mm_castps_si128(own), 4));
         else
-            return _mm_shuffle_ps(carry, own, _MM_SHUFFLE(1, 0, 3, 2));
+            return _mm_shuffle_ps(own, carry, _MM_SHUFFLE(1, 0, 3, 2));
     }
 
     template <int L>
@@ -330,6 +369,8 @@ struct Isa
     using D = __m512d;
     using F = __m256;
     using Mask = __mmask8;
+    // A conversion that reads memory skips the shuffle the one from a register takes.
+    static constexpr bool widensFromMemory = true;
     static constexpr int width = 8;
 
     static D load(const double* p) noexcept { return _mm512_load_pd(p); }
@@ -358,6 +399,8 @@ struct Isa
     // intrinsics start from an "undefined" register and warn about it.
     static F narrow(D v) noexcept { return _mm512_maskz_cvtpd_ps(0xff, v); }
     static D widen(F v) noexcept { return _mm512_maskz_cvtps_pd(0xff, v); }
+    static F loadFloats(const float* p) noexcept { return _mm256_load_ps(p); }
+    static void storeFloats(float* p, F v) noexcept { _mm256_store_ps(p, v); }
 
     template <int C>
     static F carryFromInput(const float* first, const float* second, std::size_t t) noexcept
@@ -374,9 +417,9 @@ struct Isa
     template <int C>
     static F shiftIn(F carry, F own) noexcept
     {
-        // [carry's top C lanes, own's lanes 0 .. 7 - C]
+        // [own's lanes C .. 7, carry's lanes 0 .. C - 1]
         return _mm256_castsi256_ps(
-            _mm256_alignr_epi32(_mm256_castps_si256(own), _mm256_castps_si256(carry), 8 - C));
+            _mm256_alignr_epi32(_mm256_castps_si256(carry), _mm256_castps_si256(own), C));
     }
 
     template <int L>
@@ -438,6 +481,9 @@ struct Isa
     using D = float64x2_t;
     using F = float32x2_t;
     using Mask = uint64x2_t;
+    // A widening load costs a load and a conversion, as a widening from a register costs the
+    // conversion alone.
+    static constexpr bool widensFromMemory = false;
     static constexpr int width = 2;
 
     static D load(const double* p) noexcept { return vld1q_f64(p); }
@@ -467,6 +513,8 @@ struct Isa
 
     static F narrow(D v) noexcept { return vcvt_f32_f64(v); }
     static D widen(F v) noexcept { return vcvt_f64_f32(v); }
+    static F loadFloats(const float* p) noexcept { return vld1_f32(p); }
+    static void storeFloats(float* p, F v) noexcept { vst1_f32(p, v); }
 
     template <int C>
     static F carryFromInput(const float* first, const float* second, std::size_t t) noexcept
@@ -481,7 +529,7 @@ struct Isa
     static F shiftIn(F carry, F own) noexcept
     {
         if constexpr (C == 1)
-            return vext_f32(carry, own, 1);
+            return vext_f32(own, carry, 1);
         else
             return carry;
     }
@@ -513,29 +561,38 @@ ProcessorKernels detectKernels() noexcept
 // portable one.
 const ProcessorKernels processorKernels = detectKernels();
 
+/** One kernel's pipeline over a block: lanes laid out for its registers, the states returned. */
+template <int C, typename Run>
+KernelRun runLaidOut(FilterKernel kernel, int width, Run runPipelineFor, detail::StageLanes& lanes,
+                     std::uint64_t coefficientsVersion, const ActiveStages& active, float* const* channels,
+                     std::size_t numSamples) noexcept
+{
+    layOutLanes<C>(lanes, coefficientsVersion, active, width);
+    const bool finite = runPipelineFor(active.count, lanes, channels, numSamples);
+    returnStates<C>(lanes, active);
+    return { finite, kernel };
+}
+
 /** Reports the kernel whose pipeline ran, which is not always the one asked for. */
 template <int C>
 KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
                            const ActiveStages& active, float* const* channels,
                            std::size_t numSamples) noexcept
 {
-    layOutLanes<C>(lanes, coefficientsVersion, active);
-
-    KernelRun run;
 #if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::avx512)
-        run = { avx512::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::avx512 };
-    else if (kernel == FilterKernel::avx)
-        run = { avx::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::avx };
-    else
-        run = { sse2::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::sse2 };
+        return runLaidOut<C>(FilterKernel::avx512, avx512::Isa::width, avx512::runPipelineFor<C>, lanes,
+                             coefficientsVersion, active, channels, numSamples);
+    if (kernel == FilterKernel::avx)
+        return runLaidOut<C>(FilterKernel::avx, avx::Isa::width, avx::runPipelineFor<C>, lanes,
+                             coefficientsVersion, active, channels, numSamples);
+    return runLaidOut<C>(FilterKernel::sse2, sse2::Isa::width, sse2::runPipelineFor<C>, lanes,
+                         coefficientsVersion, active, channels, numSamples);
 #else
     static_cast<void>(kernel);
-    run = { neon::runPipelineFor<C>(active.count, lanes, channels, numSamples), FilterKernel::neon };
+    return runLaidOut<C>(FilterKernel::neon, neon::Isa::width, neon::runPipelineFor<C>, lanes,
+                         coefficientsVersion, active, channels, numSamples);
 #endif
-
-    returnStates<C>(lanes, active);
-    return run;
 }
 #else
 // No vector kernel exists for this processor: the choice is made at compile time.
@@ -547,11 +604,11 @@ FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t n
 {
     if (processor.neon)
         return FilterKernel::neon;
-    if (processor.avx512 && !processor.avx512LowersClock)
+    if (!processor.avx || numSamples < shortestBlockForAvx)
+        return processor.sse2 ? FilterKernel::sse2 : FilterKernel::portable;
+    if (processor.avx512 && !processor.avx512LowersClock && numSamples < shortestBlockForAvxOverAvx512)
         return FilterKernel::avx512;
-    if (processor.avx && numSamples >= shortestBlockForAvx)
-        return FilterKernel::avx;
-    return processor.sse2 ? FilterKernel::sse2 : FilterKernel::portable;
+    return FilterKernel::avx;
 }
 
 ProcessorKernels thisProcessorsKernels() noexcept

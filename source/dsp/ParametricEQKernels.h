@@ -47,10 +47,18 @@ struct ProcessorKernels
     bool avx512LowersClock = false;
 };
 
-/** Blocks shorter than this run SSE2 where the choice would be AVX: AVX's pipeline takes as many
-    steps to fill and drain as SSE2's, each step wider and slower, and on short blocks that costs
-    more than the wider steps save (make bench shows the crossover). */
+/** Blocks shorter than this run SSE2 where the choice would be AVX or AVX-512: the wider
+    kernels' pipelines take as many steps to fill and drain as SSE2's, each step wider and slower,
+    and on short blocks that costs more than the wider steps save (make bench shows the
+    crossover). */
 inline constexpr std::size_t shortestBlockForAvx = 32;
+
+/** From this block length AVX runs where AVX-512 could. Five stereo stages are ten lanes: three
+    AVX registers (twelve lanes) or two AVX-512 ones (sixteen), and a 512-bit operation costs
+    what two 256-bit ones cost (Intel issues it to two ports' units at once, AMD's Zen 4 in two
+    passes), so AVX does less work a frame. AVX-512's two registers fill and drain in fewer
+    operations, which wins only on blocks shorter than this. */
+inline constexpr std::size_t shortestBlockForAvxOverAvx512 = 64;
 
 /** The kernel automatic runs for a block of numSamples frames on a processor with these kernels. */
 FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept;

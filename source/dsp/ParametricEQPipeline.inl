@@ -5,12 +5,22 @@
 /** All enabled stages of one block in flight at once. At step t, stage j works on sample
     t - lag * j, so each stage takes what the stage before it produced `lag` steps earlier.
 
-    Why the lag: when one register holds several stages, a lag of one step would make that
-    register wait on its own previous result (round to float, move lanes, widen, multiply, add)
-    at every step, a longer chain than the filter's own recursion (add, multiply, subtract, add).
-    Spreading it over three steps takes it off the critical path: fewer steps are measurably
-    slower with AVX and AVX-512, more are no faster and make the fill longer. When each register
-    holds a single stage, nothing waits on itself and one step is enough. */
+    The stages are dealt out to the registers in turn (LaneLayout), so register r > 0 takes the
+    outputs of register r - 1 as they are. The outputs, rounded to float, go to a small ring in
+    memory, a row a step, and are widened again as they are read: on x86 a conversion that reads
+    memory costs less than one from a register, and nothing is copied from step to step. Register
+    0 takes the last register's outputs one stage down with the block's samples in the top lanes;
+    the last register stores them that way for it, so that its row too is read as it is. The
+    steady loop is not unrolled: where every row is known when compiling, the compiler keeps the
+    values in registers again and converts them there.
+
+    Why the lag: register 0's inputs come round from its own outputs through the other registers,
+    and a lag of one step would make that round trip (round to float, store, load, widen,
+    multiply, add, for each register) part of every step, a longer chain than the filter's own
+    recursion (add, multiply, subtract, add). Three steps take it off the critical path. Fewer
+    are measurably slower with AVX and AVX-512, and so is one step between registers with more on
+    the way round; more make the fill longer and are no faster. When each register holds a
+    single stage, nothing comes round and one step is enough. */
 template <int C, int M>
 struct Pipeline
 {
@@ -18,19 +28,37 @@ struct Pipeline
     using F = typename Isa::F;
     using Mask = typename Isa::Mask;
     static constexpr int width = Isa::width;
-    static constexpr int regs = (M * C + width - 1) / width;
+    static constexpr LaneLayout layout{ C, M, width };
+    static constexpr int regs = layout.registers();
     static constexpr int lag = width > C ? 3 : 1;
     static constexpr std::size_t fill = static_cast<std::size_t>(lag * (M - 1));
-    static constexpr int lastLane = (M - 1) * C;
+    static constexpr int lastLane = layout.laneOf(M - 1, 0);
     static constexpr int lastReg = lastLane / width;
     static constexpr int lastPos = lastLane % width;
     static_assert(regs * width <= maxLanes, "the lanes hold every register's lanes");
 
+    // A register's outputs as floats, as F holds them (SSE2 keeps two lanes in four floats).
+    static constexpr int floatsPerRegister = static_cast<int>(sizeof(F) / sizeof(float));
+    // A step reads the row of `lag` steps ago, then writes its own over the oldest (for a lag of 3
+    // or 1 a power of two, so that the row is a mask of the step). With a lag of one step and a
+    // processor that widens from a register as cheaply as from memory, a single row: the step
+    // reads it all before it writes it, and the compiler keeps it in registers.
+    static constexpr std::size_t rows =
+        lag == 1 && !Isa::widensFromMemory ? 1 : static_cast<std::size_t>(lag) + 1;
+
     D b0[regs], b1[regs], b2[regs], a1[regs], a2[regs], z1[regs], z2[regs];
     // lag * stage for each lane (huge past the last stage), to tell which lanes have a sample.
     D delay[regs];
-    // history[k]: every lane's output k + 1 steps ago, rounded to float.
-    F history[lag][regs];
+
+    /** Every register's outputs of the last `rows` steps, rounded to float: step t's in row
+        t % rows (the last register's as register 0 takes them). It lives apart from the
+        pipeline's own values, which the compiler keeps in registers only while nothing in them
+        is indexed at run time. */
+    struct Ring
+    {
+        alignas(64) float row[rows][regs * floatsPerRegister];
+    };
+    Ring* ring = nullptr;
 
     struct LaneDelays
     {
@@ -43,12 +71,13 @@ struct Pipeline
     {
         LaneDelays table{};
         for (int l = 0; l < regs * width; ++l)
-            table.lanes[l] = l / C < M ? static_cast<double>(lag * (l / C)) : 1e300;
+            table.lanes[l] = layout.stageOf(l) < M ? static_cast<double>(lag * layout.stageOf(l)) : 1e300;
         return table;
     }
     static constexpr LaneDelays delays = laneDelays();
 
-    KIV_EQ_INLINE void load(const detail::StageLanes& lanes) noexcept
+    KIV_EQ_INLINE void load(const detail::StageLanes& lanes, Ring& outputs, const float* first,
+                            const float* second, std::size_t numSamples) noexcept
     {
         for (int r = 0; r < regs; ++r)
         {
@@ -60,9 +89,19 @@ struct Pipeline
             z1[r] = Isa::load(lanes.z1 + r * width);
             z2[r] = Isa::load(lanes.z2 + r * width);
             delay[r] = Isa::load(delays.lanes + r * width);
+        }
+        ring = &outputs;
+        for (auto& row : ring->row)
+            for (auto& x : row)
+                x = 0.0f;
 
-            for (int k = 0; k < lag; ++k)
-                history[k][r] = F{};
+        // The first register's inputs for the first `lag` steps, as the steps before them would
+        // have left them.
+        for (std::size_t t = 0; t < static_cast<std::size_t>(lag); ++t)
+        {
+            const F input = t < numSamples ? Isa::template carryFromInput<C>(first, second, t) : F{};
+            Isa::storeFloats(ring->row[(t + rows - lag) % rows] + (regs - 1) * floatsPerRegister,
+                             Isa::template shiftIn<C>(input, F{}));
         }
     }
 
@@ -72,7 +111,7 @@ struct Pipeline
     {
         unsigned lanes = 0;
         for (int i = 0; i < width; ++i)
-            if (r * width + i < M * C)
+            if (layout.stageOf(r * width + i) < M)
                 lanes |= 1u << i;
         return lanes;
     }
@@ -116,7 +155,7 @@ struct Pipeline
         unsigned lanes = 0;
         for (int i = 0; i < width; ++i)
         {
-            const int stage = (r * width + i) / C;
+            const int stage = layout.stageOf(r * width + i);
             const auto delayed = static_cast<std::size_t>(lag * stage);
             if (stage < M && (phase == Phase::filling ? delayed <= k : delayed > k))
                 lanes |= 1u << i;
@@ -124,26 +163,33 @@ struct Pipeline
         return lanes;
     }
 
+    /** Whether the block has a sample `lag` steps after a step's own: in the steady part of a
+        block the caller knows. */
+    enum class Later
+    {
+        sample,
+        none,
+        ifAny
+    };
+
     /** One step: stage j works on sample t - lag * j. Fill and drain steps are numbered by k. */
-    template <Phase phase, std::size_t edgeStep = 0>
+    template <Phase phase, Later laterSample, std::size_t edgeStep = 0>
     KIV_EQ_INLINE void step(float* first, float* second, std::size_t t, std::size_t numSamples) noexcept
     {
-        const bool hasInput =
-            phase == Phase::steady || phase == Phase::filling || (phase == Phase::short_ && t < numSamples);
         const bool hasOutput =
             phase == Phase::steady || phase == Phase::draining || (phase == Phase::short_ && t >= fill);
+        const std::size_t later = t + static_cast<std::size_t>(lag);
+        const bool hasLaterInput =
+            laterSample == Later::sample || (laterSample == Later::ifAny && later < numSamples);
 
-        const F input = hasInput ? Isa::template carryFromInput<C>(first, second, t) : F{};
-        const F* source = history[lag - 1];
+        const float* source = ring->row[(t + rows - lag) % rows];
+        float* const outputs = ring->row[t % rows];
 
+        // Register r > 0 reads register r - 1's outputs; register 0 reads what the last register
+        // left for it (below).
         D in[regs];
-        in[0] = Isa::widen(Isa::template shiftIn<C>(input, source[0]));
-        for (int r = 1; r < regs; ++r)
-            in[r] = Isa::widen(Isa::template shiftIn<C>(source[r - 1], source[r]));
-
-        for (int k = lag - 1; k > 0; --k)
-            for (int r = 0; r < regs; ++r)
-                history[k][r] = history[k - 1][r];
+        for (int r = 0; r < regs; ++r)
+            in[r] = Isa::widen(Isa::loadFloats(source + (r == 0 ? regs - 1 : r - 1) * floatsPerRegister));
 
         Mask valid[regs];
         if constexpr (phase == Phase::filling || phase == Phase::draining)
@@ -160,9 +206,24 @@ struct Pipeline
                 valid[r] = Isa::lanesWithSample(delay[r], now, firstMissing);
         }
 
+        const F laterInput = hasLaterInput ? Isa::template carryFromInput<C>(first, second, later) : F{};
+
         // Biquad::process, lane by lane, operation by operation.
+        F lastOutputs{};
         for (int r = 0; r < regs; ++r)
         {
+            // While the pipeline fills or drains, a register none of whose stages has a sample
+            // does nothing: what it would have stored is read only by lanes without a sample.
+            // Only the block's sample it passes on to register 0 is needed.
+            if ((phase == Phase::filling || phase == Phase::draining) &&
+                lanesWithSampleAt(phase, edgeStep, r) == 0)
+            {
+                if (r == regs - 1)
+                    Isa::storeFloats(outputs + r * floatsPerRegister,
+                                     Isa::template shiftIn<C>(laterInput, F{}));
+                continue;
+            }
+
             const D y = Isa::add(Isa::mul(b0[r], in[r]), z1[r]);
             const D nextZ1 = Isa::add(Isa::sub(Isa::mul(b1[r], in[r]), Isa::mul(a1[r], y)), z2[r]);
             const D nextZ2 = Isa::sub(Isa::mul(b2[r], in[r]), Isa::mul(a2[r], y));
@@ -176,31 +237,44 @@ struct Pipeline
                 z1[r] = nextZ1;
                 z2[r] = nextZ2;
             }
-            history[0][r] = Isa::narrow(y);
+            F floats = Isa::narrow(y);
+            if (r == lastReg)
+                lastOutputs = floats;
+            // The last register stores its outputs as register 0 takes them `lag` steps on: one
+            // stage down, with the block's sample for that step in the top lanes.
+            if (r == regs - 1)
+                floats = Isa::template shiftIn<C>(laterInput, floats);
+            Isa::storeFloats(outputs + r * floatsPerRegister, floats);
         }
 
         if (hasOutput)
         {
             const std::size_t n = t - fill;
-            first[n] = Isa::template lane<lastPos>(history[0][lastReg]);
+            first[n] = Isa::template lane<lastPos>(lastOutputs);
             if constexpr (C > 1)
-                second[n] = Isa::template lane<lastPos + 1>(history[0][lastReg]);
+                second[n] = Isa::template lane<lastPos + 1>(lastOutputs);
         }
     }
 
     /** The fill and the drain written out step by step, for a block of at least `fill` samples.
-        Which lanes have a sample is then known at every step when compiling, so the compiler
-        drops the work of registers that have none (the last stage while filling, the first ones
-        while draining) and the selects of those that are full. That is most of what a block costs
-        besides its samples, which matters for short blocks; the cost per sample is unchanged. */
+        Which lanes have a sample is then known at every step when compiling, so registers that
+        have none skip their work (the last stages while filling, the first ones while draining)
+        and those that are full skip the selects. That is most of what a block costs besides its
+        samples, which matters for short blocks; the cost per sample is unchanged. */
     template <std::size_t... k>
     KIV_EQ_INLINE void fillAndDrain(float* first, float* second, std::size_t numSamples,
                                     std::index_sequence<k...>) noexcept
     {
-        (step<Phase::filling, k>(first, second, k, numSamples), ...);
-        for (std::size_t t = fill; t < numSamples; ++t)
-            step<Phase::steady>(first, second, t, numSamples);
-        (step<Phase::draining, k>(first, second, numSamples + k, numSamples), ...);
+        (step<Phase::filling, Later::ifAny, k>(first, second, k, numSamples), ...);
+        // The steady part up to the last `lag` samples, whose steps have no sample `lag` on.
+        const std::size_t laterInputEnd =
+            numSamples - std::min(numSamples - fill, static_cast<std::size_t>(lag));
+        std::size_t t = fill;
+        for (; t < laterInputEnd; ++t)
+            step<Phase::steady, Later::sample>(first, second, t, numSamples);
+        for (; t < numSamples; ++t)
+            step<Phase::steady, Later::none>(first, second, t, numSamples);
+        (step<Phase::draining, Later::none, k>(first, second, numSamples + k, numSamples), ...);
     }
 };
 
@@ -209,17 +283,18 @@ template <int C, int M>
 bool runPipeline(detail::StageLanes& lanes, float* const* channels, std::size_t numSamples) noexcept
 {
     using P = Pipeline<C, M>;
-    P p;
-    p.load(lanes);
-
     float* const first = channels[0];
     float* const second = channels[C - 1];
+
+    typename P::Ring ring;
+    P p;
+    p.load(lanes, ring, first, second, numSamples);
 
     if (numSamples >= P::fill)
         p.fillAndDrain(first, second, numSamples, std::make_index_sequence<P::fill>{});
     else
         for (std::size_t t = 0; t < numSamples + P::fill; ++t)
-            p.template step<P::Phase::short_>(first, second, t, numSamples);
+            p.template step<P::Phase::short_, P::Later::ifAny>(first, second, t, numSamples);
 
     return p.store(lanes);
 }
