@@ -536,17 +536,26 @@ struct Bench
         // What automatic runs, block by block, here and on a processor without AVX-512 (most Intel
         // desktops and laptops, AMD before Zen 4).
         const auto here = kiv::thisProcessorsKernels();
-        printRow("automatic", timeKernels([](int) { return kiv::FilterKernel::automatic; }));
+        const auto automatic = timeKernels([](int) { return kiv::FilterKernel::automatic; });
+        printRow("automatic", automatic);
+        std::map<int, double> withoutAvx512;
         if (here.avx512)
         {
-            auto withoutAvx512 = here;
-            withoutAvx512.avx512 = false;
-            printRow("automatic without AVX-512",
-                     timeKernels(
-                         [withoutAvx512](int size)
-                         { return kiv::chooseFilterKernel(withoutAvx512, static_cast<std::size_t>(size)); }));
+            auto lacking = here;
+            lacking.avx512 = false;
+            withoutAvx512 =
+                timeKernels([lacking](int size)
+                            { return kiv::chooseFilterKernel(lacking, static_cast<std::size_t>(size)); });
+            printRow("automatic without AVX-512", withoutAvx512);
         }
-        printRow("(floor: one stage's recursion, alone)", recursionFloor());
+        const auto floor = recursionFloor();
+        printRow("(floor: one stage's recursion, alone)", floor);
+
+        // Measured in the same run as the rows above: the machine's clock moves from run to run.
+        std::printf("  times the floor at 512 frames: automatic %.2f", automatic.at(512) / floor.at(512));
+        if (!withoutAvx512.empty())
+            std::printf(", automatic without AVX-512 %.2f", withoutAvx512.at(512) / floor.at(512));
+        std::printf("\n");
     }
 
     /** ns per stereo frame through all five stages, at each block size, with the kernel that
@@ -582,31 +591,36 @@ struct Bench
     /** What no kernel can beat: every stage of a frame waits on its own previous frame through
         y = b0 x + z1, z1' = (b1 x - a1 y) + z2, an add, a multiply, a subtract and an add in a row.
         The kernels run the stages and channels side by side, so at best a frame costs this one
-        chain; here it runs alone, one stage of one channel, through the plain per-sample filter. */
+        chain; here it runs alone, one stage of one channel, through the plain per-sample filter.
+        A chain from sample to sample knows no blocks, so one figure stands for every block size:
+        timed in blocks, the loop's own shape moved it by up to 6 % from build to build. */
     std::map<int, double> recursionFloor()
     {
         kiv::ParametricEQ eq;
         eq.prepare(sampleRate, 1);
         eq.setParameters(test::everyStageOn());
         std::vector<float> work(static_cast<std::size_t>(passFrames));
+        double best = 1e300;
+        for (int pass = 0; pass < 20; ++pass)
+        {
+            std::copy(stereoNoise.getReadPointer(0), stereoNoise.getReadPointer(0) + passFrames,
+                      work.begin());
+            best = std::min(best, oneStageThrough(work, eq.bell[0]));
+        }
         std::map<int, double> figures;
         for (int size : blockSizes)
-        {
-            double best = 1e300;
-            for (int pass = 0; pass < 20; ++pass)
-            {
-                std::copy(stereoNoise.getReadPointer(0), stereoNoise.getReadPointer(0) + passFrames,
-                          work.begin());
-                kiv::Biquad stage = eq.bell[0];
-                const auto t0 = Clock::now();
-                for (int start = 0; start < passFrames; start += size)
-                    for (int i = start; i < start + size; ++i)
-                        work[static_cast<std::size_t>(i)] = stage.process(work[static_cast<std::size_t>(i)]);
-                best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-            }
             figures[size] = best * 1e9 / passFrames;
-        }
         return figures;
+    }
+
+    /** Seconds to run the samples through one section, sample by sample. Kept out of line so that
+        its loop is compiled the same wherever it is called from. */
+    static __attribute__((noinline)) double oneStageThrough(std::vector<float>& samples, kiv::Biquad stage)
+    {
+        const auto t0 = Clock::now();
+        for (auto& x : samples)
+            x = stage.process(x);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
     /** The format's search, with lilv's notes about bundles it already knows kept off the screen. */
