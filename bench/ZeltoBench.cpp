@@ -551,7 +551,7 @@ struct Bench
         const auto floor = recursionFloor();
         printRow("(floor: one stage's recursion, alone)", floor);
 
-        // Measured in the same run as the rows above: the machine's clock moves from run to run.
+        // Both from this run, so that they share the machine's state (its timing moves between runs).
         std::printf("  times the floor at 512 frames: automatic %.2f", automatic.at(512) / floor.at(512));
         if (!withoutAvx512.empty())
             std::printf(", automatic without AVX-512 %.2f", withoutAvx512.at(512) / floor.at(512));

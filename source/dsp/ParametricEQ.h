@@ -90,12 +90,12 @@ struct CoefficientInputs
     }
 };
 
-/** The enabled stages side by side, as the vector kernels load them: every register's lanes
-    in turn, each lane one stage of one channel (where the stages go depends on the registers'
-    width), and lanes that hold no stage zero. The kernels
-    lay out the coefficients again only when what they were laid out from has changed: doing
-    it every block is a share of a short block's time that shows. The states are the
-    sections' own, copied in before a block and back after it. */
+/** The enabled stages side by side, as the vector kernels load them: every register's lanes in
+    turn, each lane one stage of one channel (where the stages go depends on the registers'
+    width), and lanes that hold no stage zero. The kernels lay out the coefficients again only
+    when what they were laid out from has changed: doing it every block is a share of a short
+    block's time that shows. The states are the sections' own, copied in before a block and back
+    after it. */
 struct StageLanes
 {
     static constexpr std::size_t count = 16; // 5 stages x 2 channels, in whole AVX-512 registers
