@@ -91,6 +91,8 @@ struct Pipeline
             delay[r] = Isa::load(delays.lanes + r * width);
         }
         ring = &outputs;
+        // Rows not yet written read as zeros. Zeroed here, next to the stores below: value-
+        // initialising the ring where it is declared made SSE2's 16-frame blocks 8 % slower.
         for (auto& row : ring->row)
             for (auto& x : row)
                 x = 0.0f;
