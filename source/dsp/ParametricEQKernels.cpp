@@ -233,6 +233,20 @@ struct Isa
         return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
     }
 
+    // Lane 0 from one and lane 1 from the other is a single move.
+    template <unsigned lanes>
+    static D blend(D a, D b) noexcept
+    {
+        if constexpr (lanes == 0)
+            return b;
+        else if constexpr (lanes == 1)
+            return _mm_move_sd(b, a);
+        else if constexpr (lanes == 2)
+            return _mm_move_sd(a, b);
+        else
+            return a;
+    }
+
     // Two lanes: the floats live in elements 0 and 1.
     static __m128 narrow(D v) noexcept { return _mm_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm_cvtps_pd(v); }
@@ -313,6 +327,12 @@ struct Isa
     }
 
     static D select(Mask mask, D a, D b) noexcept { return _mm256_blendv_pd(b, a, mask); }
+
+    template <unsigned lanes>
+    static D blend(D a, D b) noexcept
+    {
+        return _mm256_blend_pd(b, a, lanes);
+    }
 
     static __m128 narrow(D v) noexcept { return _mm256_cvtpd_ps(v); }
     static D widen(__m128 v) noexcept { return _mm256_cvtps_pd(v); }
@@ -395,6 +415,12 @@ struct Isa
 
     static D select(Mask mask, D a, D b) noexcept { return _mm512_mask_blend_pd(mask, b, a); }
 
+    template <unsigned lanes>
+    static D blend(D a, D b) noexcept
+    {
+        return _mm512_mask_blend_pd(static_cast<Mask>(lanes), b, a);
+    }
+
     // The zero-masking forms with every lane kept are the plain conversions; GCC 12's plain
     // intrinsics start from an "undefined" register and warn about it.
     static F narrow(D v) noexcept { return _mm512_maskz_cvtpd_ps(0xff, v); }
@@ -439,22 +465,6 @@ struct Isa
 #pragma GCC pop_options
 #endif
 
-/** Intel's own optimisation manual describes the frequency licences of Skylake-SP: a core that
-    runs 512-bit floating-point arithmetic most of the time drops to its lowest turbo licence, and
-    takes the rest of its work there too. From Ice Lake on the drop is small or none. A plug-in's
-    audio thread runs the filter without pause, so on these processors it keeps to 256 bits. */
-bool cpuLowersClockFor512BitArithmetic() noexcept
-{
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !__builtin_cpu_is("intel"))
-        return false;
-    const unsigned family = (eax >> 8) & 0xfu;
-    const unsigned model = ((eax >> 4) & 0xfu) | ((eax >> 12) & 0xf0u);
-    constexpr unsigned skylakeServer = 0x55; // and Cascade Lake, Cooper Lake, Skylake-X
-    constexpr unsigned cannonLake = 0x66;
-    return family == 6 && (model == skylakeServer || model == cannonLake);
-}
-
 ProcessorKernels detectKernels() noexcept
 {
     __builtin_cpu_init();
@@ -462,7 +472,6 @@ ProcessorKernels detectKernels() noexcept
     p.sse2 = true; // part of x86-64
     p.avx = __builtin_cpu_supports("avx");
     p.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    p.avx512LowersClock = p.avx512 && cpuLowersClockFor512BitArithmetic();
     return p;
 }
 
@@ -510,6 +519,12 @@ struct Isa
     }
 
     static D select(Mask mask, D a, D b) noexcept { return vbslq_f64(mask, a, b); }
+
+    template <unsigned lanes>
+    static D blend(D a, D b) noexcept
+    {
+        return select(maskOf(lanes), a, b);
+    }
 
     static F narrow(D v) noexcept { return vcvt_f32_f64(v); }
     static D widen(F v) noexcept { return vcvt_f64_f32(v); }
@@ -606,8 +621,10 @@ FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t n
         return FilterKernel::neon;
     if (!processor.avx || numSamples < shortestBlockForAvx)
         return processor.sse2 ? FilterKernel::sse2 : FilterKernel::portable;
-    if (processor.avx512 && !processor.avx512LowersClock && numSamples < shortestBlockForAvxOverAvx512)
-        return FilterKernel::avx512;
+    // Not AVX-512 at any length: five stereo stages are ten lanes, three AVX registers (twelve
+    // lanes) or two AVX-512 ones (sixteen), and a 512-bit operation costs what two 256-bit ones
+    // cost (Intel issues it to two ports' units at once, AMD's Zen 4 in two passes), so AVX does
+    // less work a frame, and its fill and drain now cost no more.
     return FilterKernel::avx;
 }
 

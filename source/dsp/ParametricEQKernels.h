@@ -40,25 +40,12 @@ struct KernelRun
 struct ProcessorKernels
 {
     bool sse2 = false, avx = false, avx512 = false, neon = false;
-
-    /** Whether the processor lowers its clock while it runs 512-bit arithmetic for long (Intel's
-        Skylake-SP, Cascade Lake and Cooper Lake Xeons and Core X, and Cannon Lake): the whole core
-        then runs slower, the host's other work on it included. */
-    bool avx512LowersClock = false;
 };
 
-/** Blocks shorter than this run SSE2 where the choice would be AVX or AVX-512: the wider
-    kernels' pipelines take as many steps to fill and drain as SSE2's, each step wider and slower,
-    and on short blocks that costs more than the wider steps save (make bench shows the
-    crossover). */
-inline constexpr std::size_t shortestBlockForAvx = 32;
-
-/** From this block length AVX runs where AVX-512 could. Five stereo stages are ten lanes: three
-    AVX registers (twelve lanes) or two AVX-512 ones (sixteen), and a 512-bit operation costs
-    what two 256-bit ones cost (Intel issues it to two ports' units at once, AMD's Zen 4 in two
-    passes), so AVX does less work a frame. AVX-512's two registers fill and drain in fewer
-    operations, which wins only on blocks shorter than this. */
-inline constexpr std::size_t shortestBlockForAvxOverAvx512 = 64;
+/** Blocks shorter than this run SSE2 where AVX could: AVX's pipeline takes three times as many
+    steps to fill and drain (each stage three steps behind the one before it, against one), and
+    on short blocks that costs more than its wider steps save (make bench shows the crossover). */
+inline constexpr std::size_t shortestBlockForAvx = 22;
 
 /** The kernel automatic runs for a block of numSamples frames on a processor with these kernels. */
 FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept;

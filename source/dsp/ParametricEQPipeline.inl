@@ -39,12 +39,14 @@ struct Pipeline
 
     // A register's outputs as floats, as F holds them (SSE2 keeps two lanes in four floats).
     static constexpr int floatsPerRegister = static_cast<int>(sizeof(F) / sizeof(float));
-    // A step reads the row of `lag` steps ago, then writes its own over the oldest (for a lag of 3
-    // or 1 a power of two, so that the row is a mask of the step). With a lag of one step and a
-    // processor that widens from a register as cheaply as from memory, a single row: the step
-    // reads it all before it writes it, and the compiler keeps it in registers.
+    // A step reads the row written `lag` steps earlier, all of it before it writes its own, so
+    // `lag` rows are enough: each step reads and then writes its own row. With a lag of one step
+    // that would be a single row, which the compiler keeps in registers; that suits NEON, which
+    // widens from a register as cheaply, but on x86 two rows keep the widening reading memory.
     static constexpr std::size_t rows =
-        lag == 1 && !Isa::widensFromMemory ? 1 : static_cast<std::size_t>(lag) + 1;
+        static_cast<std::size_t>(Isa::widensFromMemory ? std::max(lag, 2) : lag);
+    static constexpr std::size_t rowFloats = static_cast<std::size_t>(regs * floatsPerRegister);
+    static constexpr bool readsOwnRow = rows == static_cast<std::size_t>(lag);
 
     D b0[regs], b1[regs], b2[regs], a1[regs], a2[regs], z1[regs], z2[regs];
     // lag * stage for each lane (huge past the last stage), to tell which lanes have a sample.
@@ -165,6 +167,43 @@ struct Pipeline
         return lanes;
     }
 
+    /** A state's next value in the lanes whose stage has a sample at this step, its current one
+        in the others. While filling or draining they are known when compiling: a register all
+        of whose stages have one selects nothing, and the others blend by an immediate, which
+        takes one operation where a blend by a mask in a register takes up to three. */
+    template <Phase phase, std::size_t edgeStep>
+    static KIV_EQ_INLINE D keepWhereSample(int r, Mask valid, D next, D current) noexcept
+    {
+        if constexpr (phase == Phase::steady)
+            return next;
+        else if constexpr (phase == Phase::short_)
+            return Isa::select(valid, next, current);
+        else
+            return keepWhereSampleIn<phase, edgeStep>(r, next, current,
+                                                      std::make_integer_sequence<int, regs>{});
+    }
+
+    // The register loops are unrolled, so r is known when compiling and one of these remains.
+    template <Phase phase, std::size_t edgeStep, int... registers>
+    static KIV_EQ_INLINE D keepWhereSampleIn(int r, D next, D current,
+                                             std::integer_sequence<int, registers...>) noexcept
+    {
+        D kept = next;
+        ((r == registers ? (kept = keepWhereSampleAt<phase, edgeStep, registers>(next, current), 0) : 0),
+         ...);
+        return kept;
+    }
+
+    template <Phase phase, std::size_t edgeStep, int r>
+    static KIV_EQ_INLINE D keepWhereSampleAt(D next, D current) noexcept
+    {
+        constexpr unsigned lanes = lanesWithSampleAt(phase, edgeStep, r);
+        if constexpr (lanes == usedLanes(r))
+            return next;
+        else
+            return Isa::template blend<lanes>(next, current);
+    }
+
     /** Whether the block has a sample `lag` steps after a step's own: in the steady part of a
         block the caller knows. */
     enum class Later
@@ -178,14 +217,27 @@ struct Pipeline
     template <Phase phase, Later laterSample, std::size_t edgeStep = 0>
     KIV_EQ_INLINE void step(float* first, float* second, std::size_t t, std::size_t numSamples) noexcept
     {
+        step<phase, laterSample, edgeStep>(first, second, t, numSamples, ring->row[t % rows]);
+    }
+
+    /** The row after this one, round the ring. */
+    KIV_EQ_INLINE float* rowAfter(float* row) const noexcept
+    {
+        return row == ring->row[rows - 1] ? ring->row[0] : row + rowFloats;
+    }
+
+    /** One step that writes the given row (step t's, t % rows). */
+    template <Phase phase, Later laterSample, std::size_t edgeStep = 0>
+    KIV_EQ_INLINE void step(float* first, float* second, std::size_t t, std::size_t numSamples,
+                            float* const outputs) noexcept
+    {
+        // With more rows than the lag (two rows, one step), the row of `lag` steps ago is the next.
+        const float* const source = readsOwnRow ? outputs : rowAfter(outputs);
         const bool hasOutput =
             phase == Phase::steady || phase == Phase::draining || (phase == Phase::short_ && t >= fill);
         const std::size_t later = t + static_cast<std::size_t>(lag);
         const bool hasLaterInput =
             laterSample == Later::sample || (laterSample == Later::ifAny && later < numSamples);
-
-        const float* source = ring->row[(t + rows - lag) % rows];
-        float* const outputs = ring->row[t % rows];
 
         // Register r > 0 reads register r - 1's outputs; register 0 reads what the last register
         // left for it (below).
@@ -193,14 +245,10 @@ struct Pipeline
         for (int r = 0; r < regs; ++r)
             in[r] = Isa::widen(Isa::loadFloats(source + (r == 0 ? regs - 1 : r - 1) * floatsPerRegister));
 
+        // While the pipeline fills or drains, which lanes have a sample is known when compiling
+        // (keepWhereSample); only blocks shorter than the fill tell it at run time.
         Mask valid[regs];
-        if constexpr (phase == Phase::filling || phase == Phase::draining)
-        {
-            // Known when compiling: a lane that never has a sample in this step costs nothing.
-            for (int r = 0; r < regs; ++r)
-                valid[r] = Isa::maskOf(lanesWithSampleAt(phase, edgeStep, r));
-        }
-        else if constexpr (phase == Phase::short_)
+        if constexpr (phase == Phase::short_)
         {
             const D now = Isa::broadcast(static_cast<double>(t));
             const D firstMissing = Isa::broadcast(static_cast<double>(t) - static_cast<double>(numSamples));
@@ -229,16 +277,8 @@ struct Pipeline
             const D y = Isa::add(Isa::mul(b0[r], in[r]), z1[r]);
             const D nextZ1 = Isa::add(Isa::sub(Isa::mul(b1[r], in[r]), Isa::mul(a1[r], y)), z2[r]);
             const D nextZ2 = Isa::sub(Isa::mul(b2[r], in[r]), Isa::mul(a2[r], y));
-            if constexpr (phase != Phase::steady)
-            {
-                z1[r] = Isa::select(valid[r], nextZ1, z1[r]);
-                z2[r] = Isa::select(valid[r], nextZ2, z2[r]);
-            }
-            else
-            {
-                z1[r] = nextZ1;
-                z2[r] = nextZ2;
-            }
+            z1[r] = keepWhereSample<phase, edgeStep>(r, valid[r], nextZ1, z1[r]);
+            z2[r] = keepWhereSample<phase, edgeStep>(r, valid[r], nextZ2, z2[r]);
             F floats = Isa::narrow(y);
             if (r == lastReg)
                 lastOutputs = floats;
@@ -272,10 +312,13 @@ struct Pipeline
         const std::size_t laterInputEnd =
             numSamples - std::min(numSamples - fill, static_cast<std::size_t>(lag));
         std::size_t t = fill;
-        for (; t < laterInputEnd; ++t)
-            step<Phase::steady, Later::sample>(first, second, t, numSamples);
-        for (; t < numSamples; ++t)
-            step<Phase::steady, Later::none>(first, second, t, numSamples);
+        // A pointer walks round the rows: t % rows took several integer operations a step, on
+        // the ports the vector operations need.
+        float* row = ring->row[fill % rows];
+        for (; t < laterInputEnd; ++t, row = rowAfter(row))
+            step<Phase::steady, Later::sample>(first, second, t, numSamples, row);
+        for (; t < numSamples; ++t, row = rowAfter(row))
+            step<Phase::steady, Later::none>(first, second, t, numSamples, row);
         (step<Phase::draining, Later::none, k>(first, second, numSamples + k, numSamples), ...);
     }
 };

@@ -531,11 +531,10 @@ TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToTheFastest)
 TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
 {
     using P = kiv::ProcessorKernels;
-    const P x86{ true, false, false, false, false };
-    const P avx{ true, true, false, false, false };
-    const P avx512{ true, true, true, false, false };
-    const P avx512LowersClock{ true, true, true, false, true };
-    const P arm{ false, false, false, true, false };
+    const P x86{ true, false, false, false };
+    const P avx{ true, true, false, false };
+    const P avx512{ true, true, true, false };
+    const P arm{ false, false, false, true };
     const struct
     {
         const char* processor;
@@ -546,17 +545,13 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
         { "nothing but C++", P{}, 512, FilterKernel::portable },
         { "SSE2 only, long block", x86, 4096, FilterKernel::sse2 },
         { "AVX, long block", avx, 512, FilterKernel::avx },
-        { "AVX, the shortest block for it", avx, 32, FilterKernel::avx },
-        { "AVX, a block shorter than that", avx, 31, FilterKernel::sse2 },
+        { "AVX, the shortest block for it", avx, 22, FilterKernel::avx },
+        { "AVX, a block shorter than that", avx, 21, FilterKernel::sse2 },
         { "AVX, one sample", avx, 1, FilterKernel::sse2 },
         { "AVX-512, one sample", avx512, 1, FilterKernel::sse2 },
-        { "AVX-512, a block shorter than AVX's", avx512, 31, FilterKernel::sse2 },
-        { "AVX-512, the shortest block for it", avx512, 32, FilterKernel::avx512 },
-        { "AVX-512, the longest block for it", avx512, 63, FilterKernel::avx512 },
-        { "AVX-512, a block where AVX does better", avx512, 64, FilterKernel::avx },
+        { "AVX-512, a block shorter than AVX's", avx512, 21, FilterKernel::sse2 },
+        { "AVX-512, the shortest block for AVX", avx512, 22, FilterKernel::avx },
         { "AVX-512, long block", avx512, 4096, FilterKernel::avx },
-        { "AVX-512 with a lower clock, its kind of block", avx512LowersClock, 32, FilterKernel::avx },
-        { "AVX-512 with a lower clock, short block", avx512LowersClock, 16, FilterKernel::sse2 },
         { "NEON", arm, 16, FilterKernel::neon },
     };
     for (const auto& c : cases)
@@ -564,8 +559,8 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
 
     // This processor's choices come from the same rule.
     const auto here = kiv::thisProcessorsKernels();
-    for (std::size_t samples : { std::size_t{ 1 }, std::size_t{ 31 }, std::size_t{ 32 }, std::size_t{ 63 },
-                                 std::size_t{ 64 }, std::size_t{ 4096 } })
+    for (std::size_t samples :
+         { std::size_t{ 1 }, std::size_t{ 21 }, std::size_t{ 22 }, std::size_t{ 4096 } })
         EXPECT_EQ(kiv::automaticFilterKernel(samples), kiv::chooseFilterKernel(here, samples)) << samples;
 }
 
