@@ -223,7 +223,10 @@ struct Pipeline
     /** The row after this one, round the ring. */
     KIV_EQ_INLINE float* rowAfter(float* row) const noexcept
     {
-        return row == ring->row[rows - 1] ? ring->row[0] : row + rowFloats;
+        if constexpr (rows == 1)
+            return row;
+        else
+            return row == ring->row[rows - 1] ? ring->row[0] : row + rowFloats;
     }
 
     /** One step that writes the given row (step t's, t % rows). */
