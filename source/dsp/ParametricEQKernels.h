@@ -45,7 +45,7 @@ struct ProcessorKernels
 /** Blocks shorter than this run SSE2 where AVX could: AVX's pipeline takes three times as many
     steps to fill and drain (each stage three steps behind the one before it, against one), and
     on short blocks that costs more than its wider steps save (make bench shows the crossover). */
-inline constexpr std::size_t shortestBlockForAvx = 22;
+inline constexpr std::size_t shortestBlockForAvx = 24;
 
 /** The kernel automatic runs for a block of numSamples frames on a processor with these kernels. */
 FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept;

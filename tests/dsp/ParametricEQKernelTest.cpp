@@ -545,12 +545,12 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
         { "nothing but C++", P{}, 512, FilterKernel::portable },
         { "SSE2 only, long block", x86, 4096, FilterKernel::sse2 },
         { "AVX, long block", avx, 512, FilterKernel::avx },
-        { "AVX, the shortest block for it", avx, 22, FilterKernel::avx },
-        { "AVX, a block shorter than that", avx, 21, FilterKernel::sse2 },
+        { "AVX, the shortest block for it", avx, 24, FilterKernel::avx },
+        { "AVX, a block shorter than that", avx, 23, FilterKernel::sse2 },
         { "AVX, one sample", avx, 1, FilterKernel::sse2 },
         { "AVX-512, one sample", avx512, 1, FilterKernel::sse2 },
-        { "AVX-512, a block shorter than AVX's", avx512, 21, FilterKernel::sse2 },
-        { "AVX-512, the shortest block for AVX", avx512, 22, FilterKernel::avx },
+        { "AVX-512, a block shorter than AVX's", avx512, 23, FilterKernel::sse2 },
+        { "AVX-512, the shortest block for AVX", avx512, 24, FilterKernel::avx },
         { "AVX-512, long block", avx512, 4096, FilterKernel::avx },
         { "NEON", arm, 16, FilterKernel::neon },
     };
@@ -560,7 +560,7 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
     // This processor's choices come from the same rule.
     const auto here = kiv::thisProcessorsKernels();
     for (std::size_t samples :
-         { std::size_t{ 1 }, std::size_t{ 21 }, std::size_t{ 22 }, std::size_t{ 4096 } })
+         { std::size_t{ 1 }, std::size_t{ 23 }, std::size_t{ 24 }, std::size_t{ 4096 } })
         EXPECT_EQ(kiv::automaticFilterKernel(samples), kiv::chooseFilterKernel(here, samples)) << samples;
 }
 
