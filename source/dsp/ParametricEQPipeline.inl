@@ -250,7 +250,7 @@ struct Pipeline
 
         // While the pipeline fills or drains, which lanes have a sample is known when compiling
         // (keepWhereSample); only blocks shorter than the fill tell it at run time.
-        Mask valid[regs];
+        Mask valid[regs]{};
         if constexpr (phase == Phase::short_)
         {
             const D now = Isa::broadcast(static_cast<double>(t));
