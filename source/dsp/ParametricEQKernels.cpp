@@ -289,12 +289,12 @@ struct Isa
 #else
 #pragma GCC push_options
 #pragma GCC target("avx")
-// GCC schedules instructions before register allocation only where asked (not by default on
-// x86), here with an eye on register pressure: it interleaves the three registers' work in the
-// steady loop so that the adds and multiplies of each recursion wait less for a port (4.46 to
-// 4.39 ns a stereo frame at 512 frames). Without the pressure model it spills; SSE2 and AVX-512
-// run slower or no faster with it.
-#pragma GCC optimize("schedule-insns", "sched-pressure")
+// The steady loop's three registers of work, scheduled by GCC so that the adds and multiplies of
+// each recursion wait less for a port: before register allocation, which it does only where asked
+// on x86, with an eye on register pressure (without it, it spills), and after allocation with
+// its selective scheduler. A stereo frame at 512 frames took 4.46 ns without them, 4.39 with the
+// first and 4.31 with both. SSE2 and AVX-512 run slower or no faster with them.
+#pragma GCC optimize("schedule-insns", "sched-pressure", "selective-scheduling2")
 #endif
 
 namespace avx
