@@ -43,6 +43,8 @@ target_compile_definitions(Zelto PUBLIC
     # The plug-in reads no audio files.
     JUCE_USE_FLAC=0)
 
+include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3Mend.cmake)
+
 # Units for the LV2 description (cmake/Lv2Units.cmake), added after JUCE's own step that writes
 # the description; both run whenever the LV2 library is linked, and a change of the script links
 # it again.
