@@ -6,9 +6,9 @@
 
 #include "DirectLv2Host.h"
 #include "EditorBench.h"
+#include "KernelTiming.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQKernels.h"
-#include "support/EqSettingsFixture.h"
 #include "support/ProcessorFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -340,36 +340,6 @@ std::vector<PeerSpec> peerSpecs()
     };
 }
 
-std::string cpuName()
-{
-    std::ifstream cpuinfo("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(cpuinfo, line))
-        if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    return "unknown";
-}
-
-const char* kernelName(kiv::FilterKernel kernel)
-{
-    switch (kernel)
-    {
-        case kiv::FilterKernel::avx512:
-            return "AVX-512";
-        case kiv::FilterKernel::avx:
-            return "AVX";
-        case kiv::FilterKernel::sse2:
-            return "SSE2";
-        case kiv::FilterKernel::neon:
-            return "NEON";
-        case kiv::FilterKernel::portable:
-            return "portable";
-        case kiv::FilterKernel::automatic:
-            break;
-    }
-    return "automatic";
-}
-
 /** The cost of a block that does not grow with its length, in ns: the line through the cost of
     the smallest and of the largest block (frames x ns per frame) met at zero frames. */
 std::optional<double> fixedCostPerBlock(const std::map<int, double>& nsPerFrameBySize)
@@ -519,108 +489,52 @@ struct Bench
         printRow("(reference: copying the stereo block)", copyFigures);
     }
 
-    /** The filter bank alone, per kernel: what the arithmetic costs without the processor around it. */
+    /** The filter bank alone, per kernel: what the arithmetic costs without the processor around
+        it, what automatic runs at each block size and why (bench/kernels). */
     void filterBankKernels()
     {
         printHeader("kiv::ParametricEQ alone, stereo, all five stages on, per kernel");
         const kiv::FilterKernel kernels[] = { kiv::FilterKernel::portable, kiv::FilterKernel::sse2,
-                                              kiv::FilterKernel::avx, kiv::FilterKernel::avx512 };
+                                              kiv::FilterKernel::avx,      kiv::FilterKernel::avx512,
+                                              kiv::FilterKernel::neon,     kiv::FilterKernel::automatic };
+        std::vector<kiv::FilterKernel> available;
         for (const auto kernel : kernels)
-        {
-            if (!kiv::filterKernelAvailable(kernel))
-                std::printf("  %-44s not available on this processor\n", kernelName(kernel));
-            else
-                printRow(kernelName(kernel), timeKernels([kernel](int) { return kernel; }));
-        }
-
-        // What automatic runs, block by block, here and on a processor without AVX-512 (most Intel
-        // desktops and laptops, AMD before Zen 4).
-        const auto here = kiv::thisProcessorsKernels();
-        const auto automatic = timeKernels([](int) { return kiv::FilterKernel::automatic; });
-        printRow("automatic", automatic);
-        std::map<int, double> withoutAvx512;
-        if (here.avx512)
-        {
-            auto lacking = here;
-            lacking.avx512 = false;
-            withoutAvx512 =
-                timeKernels([lacking](int size)
-                            { return kiv::chooseFilterKernel(lacking, static_cast<std::size_t>(size)); });
-            printRow("automatic without AVX-512", withoutAvx512);
-        }
-        const auto floor = recursionFloor();
-        printRow("(floor: one stage's recursion, alone)", floor);
-
-        // Both from this run, so that they share the machine's state (its timing moves between runs).
-        std::printf("  times the floor at 512 frames: automatic %.2f", automatic.at(512) / floor.at(512));
-        if (!withoutAvx512.empty())
-            std::printf(", automatic without AVX-512 %.2f", withoutAvx512.at(512) / floor.at(512));
-        std::printf("\n");
-    }
-
-    /** ns per stereo frame through all five stages, at each block size, with the kernel that
-        `kernelFor` names for that size. */
-    std::map<int, double> timeKernels(const std::function<kiv::FilterKernel(int)>& kernelFor)
-    {
-        std::map<int, double> figures;
+            if (kiv::filterKernelAvailable(kernel))
+                available.push_back(kernel);
+        std::vector<std::map<int, double>> figures(available.size());
+        std::map<int, double> fastest, automatic;
         for (int size : blockSizes)
         {
-            const auto kernel = kernelFor(size);
-            kiv::ParametricEQ eq;
-            eq.prepare(sampleRate, 2);
-            eq.setParameters(test::everyStageOn());
-            juce::AudioBuffer<float> work(2, passFrames);
-            double best = 1e300;
-            for (int pass = 0; pass < 20; ++pass)
+            const auto ns = bench::kernelsNsPerFrame(available, 2, static_cast<std::size_t>(size));
+            for (std::size_t k = 0; k < available.size(); ++k)
             {
-                for (int ch = 0; ch < 2; ++ch)
-                    work.copyFrom(ch, 0, stereoNoise, ch, 0, passFrames);
-                const auto t0 = Clock::now();
-                for (int start = 0; start < passFrames; start += size)
-                {
-                    float* channels[] = { work.getWritePointer(0, start), work.getWritePointer(1, start) };
-                    kiv::processWithKernel(eq, kernel, channels, 2, static_cast<std::size_t>(size));
-                }
-                best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+                figures[k][size] = ns[k];
+                if (available[k] == kiv::FilterKernel::automatic)
+                    automatic[size] = ns[k];
+                else if (fastest.count(size) == 0 || ns[k] < fastest[size])
+                    fastest[size] = ns[k];
             }
-            figures[size] = best * 1e9 / passFrames;
         }
-        return figures;
-    }
-
-    /** What no kernel can beat: every stage of a frame waits on its own previous frame through
-        y = b0 x + z1, z1' = (b1 x - a1 y) + z2, an add, a multiply, a subtract and an add in a row.
-        The kernels run the stages and channels side by side, so at best a frame costs this one
-        chain; here it runs alone, one stage of one channel, through the plain per-sample filter.
-        A chain from sample to sample knows no blocks, so one figure stands for every block size:
-        timed in blocks, the loop's own shape moved it by up to 6 % from build to build. */
-    std::map<int, double> recursionFloor()
-    {
-        kiv::ParametricEQ eq;
-        eq.prepare(sampleRate, 1);
-        eq.setParameters(test::everyStageOn());
-        std::vector<float> work(static_cast<std::size_t>(passFrames));
-        double best = 1e300;
-        for (int pass = 0; pass < 20; ++pass)
-        {
-            std::copy(stereoNoise.getReadPointer(0), stereoNoise.getReadPointer(0) + passFrames,
-                      work.begin());
-            best = std::min(best, oneStageThrough(work, eq.bell[0]));
-        }
-        std::map<int, double> figures;
+        for (std::size_t k = 0; k < available.size(); ++k)
+            printRow(kiv::filterKernelName(available[k]), figures[k]);
+        std::map<int, double> ratios;
         for (int size : blockSizes)
-            figures[size] = best * 1e9 / passFrames;
-        return figures;
-    }
+            ratios[size] = automatic[size] / fastest[size];
+        printRow("(automatic against the fastest kernel)", ratios, {}, Figures::ratios);
 
-    /** Seconds to run the samples through one section, sample by sample. Kept out of line so that
-        its loop is compiled the same wherever it is called from. */
-    static __attribute__((noinline)) double oneStageThrough(std::vector<float>& samples, kiv::Biquad stage)
-    {
-        const auto t0 = Clock::now();
-        for (auto& x : samples)
-            x = stage.process(x);
-        return std::chrono::duration<double>(Clock::now() - t0).count();
+        const double floor = bench::recursionFloorNsPerFrame();
+        std::printf(
+            "  %-44s %9.2f ns a frame at any block size; automatic at 512 frames takes %.2f times it\n",
+            "(floor: one stage's recursion, alone)", floor, automatic[512] / floor);
+
+        const auto here = kiv::thisProcessorsKernels();
+        for (int size : blockSizes)
+        {
+            const auto choice = kiv::explainFilterKernelChoice(
+                here, { 2, kiv::ParametricEQ::numStages, static_cast<std::size_t>(size) });
+            std::printf("  automatic at %4d frames: %s, %s\n", size, kiv::filterKernelName(choice.kernel),
+                        choice.reason);
+        }
     }
 
     /** The format's search, with lilv's notes about bundles it already knows kept off the screen. */
@@ -880,7 +794,8 @@ struct Bench
     void run()
     {
         std::printf("Zelto benchmark: %s, filter kernel %s, %.0f Hz, white noise (fixed seed)\n",
-                    cpuName().c_str(), kernelName(kiv::fastestFilterKernel()), sampleRate);
+                    bench::processorName().c_str(), kiv::filterKernelName(kiv::fastestFilterKernel()),
+                    sampleRate);
         std::printf("Best of several %d-frame passes; lower is better.\n", passFrames);
         if (kernelsOnly)
         {

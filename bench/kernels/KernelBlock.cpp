@@ -5,9 +5,9 @@
 // execute, divided by the difference of their FRAMES, is what the kernel costs a frame once its
 // pipeline is full (scripts/kernel-instructions.sh counts them under qemu).
 
+#include "KernelTiming.h"
 #include "dsp/ParametricEQ.h"
 #include "dsp/ParametricEQKernels.h"
-#include "support/EqSettingsFixture.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -19,17 +19,9 @@ namespace
 {
 constexpr std::size_t maxFrames = 8192;
 
-struct NamedKernel
-{
-    const char* name;
-    kiv::FilterKernel kernel;
-};
-
-constexpr NamedKernel kernels[] = {
-    { "portable", kiv::FilterKernel::portable }, { "sse2", kiv::FilterKernel::sse2 },
-    { "avx", kiv::FilterKernel::avx },           { "avx512", kiv::FilterKernel::avx512 },
-    { "neon", kiv::FilterKernel::neon },
-};
+constexpr kiv::FilterKernel kernels[] = { kiv::FilterKernel::portable, kiv::FilterKernel::sse2,
+                                          kiv::FilterKernel::avx, kiv::FilterKernel::avx512,
+                                          kiv::FilterKernel::neon };
 
 int usage()
 {
@@ -44,18 +36,19 @@ int main(int argc, char** argv)
     if (argc != 4)
         return usage();
 
-    const NamedKernel* chosen = nullptr;
+    const kiv::FilterKernel* chosen = nullptr;
     for (const auto& k : kernels)
-        if (std::strcmp(argv[1], k.name) == 0)
+        if (std::strcmp(argv[1], kiv::filterKernelName(k)) == 0)
             chosen = &k;
     const long channels = std::strtol(argv[2], nullptr, 10);
     const long frames = std::strtol(argv[3], nullptr, 10);
     if (chosen == nullptr || channels < 1 || channels > 2 || frames < 0 ||
         static_cast<std::size_t>(frames) > maxFrames)
         return usage();
-    if (!kiv::filterKernelAvailable(chosen->kernel))
+    if (!kiv::filterKernelAvailable(*chosen))
     {
-        std::fprintf(stderr, "zelto_kernel_block: %s is not available here\n", chosen->name);
+        std::fprintf(stderr, "zelto_kernel_block: %s is not available here\n",
+                     kiv::filterKernelName(*chosen));
         return 1;
     }
 
@@ -71,13 +64,13 @@ int main(int argc, char** argv)
 
     kiv::ParametricEQ eq;
     eq.prepare(48000.0, static_cast<int>(channels));
-    eq.setParameters(test::everyStageOn());
-    const kiv::KernelRun run =
-        kiv::processWithKernel(eq, chosen->kernel, channelPointers, static_cast<std::size_t>(channels),
-                               static_cast<std::size_t>(frames));
-    if (frames > 0 && run.kernel != chosen->kernel)
+    eq.setParameters(bench::everyStageOn());
+    const kiv::KernelRun run = kiv::processWithKernel(
+        eq, *chosen, channelPointers, static_cast<std::size_t>(channels), static_cast<std::size_t>(frames));
+    if (frames > 0 && run.kernel != *chosen)
     {
-        std::fprintf(stderr, "zelto_kernel_block: another kernel ran instead of %s\n", chosen->name);
+        std::fprintf(stderr, "zelto_kernel_block: another kernel ran instead of %s\n",
+                     kiv::filterKernelName(*chosen));
         return 1;
     }
     return run.finite ? 0 : 1;

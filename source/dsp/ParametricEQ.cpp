@@ -22,8 +22,7 @@ struct StageAngle
 
 StageAngle angleFor(float frequencyHz, double sampleRate) noexcept
 {
-    const double f = std::min(static_cast<double>(frequencyHz), ParametricEQ::maxFrequencyRatio * sampleRate);
-    const double w0 = f * twoPi / sampleRate;
+    const double w0 = stageAngle(frequencyHz, sampleRate);
     return { std::cos(w0), std::sin(w0) };
 }
 
@@ -57,15 +56,10 @@ void makeLowPass(ParametricEQ::Stage& stage, float freq, double sampleRate) noex
     setBoth(stage, a0, 0.5 * (1.0 - c), 1.0 - c, 0.5 * (1.0 - c), -2.0 * c, 1.0 - alpha);
 }
 
-double amplitudeFor(float gainDb) noexcept
-{
-    return std::pow(10.0, static_cast<double>(gainDb) / 40.0);
-}
-
 void makeLowShelf(ParametricEQ::Stage& stage, float freq, float gainDb, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
-    const double A = amplitudeFor(gainDb);
+    const double A = gainAmplitude(gainDb);
     const double alpha = s / shelfAndCutQFactor;
     const double k = 2.0 * std::sqrt(A) * alpha;
     const double a0 = (A + 1.0) + (A - 1.0) * c + k;
@@ -77,7 +71,7 @@ void makeLowShelf(ParametricEQ::Stage& stage, float freq, float gainDb, double s
 void makeHighShelf(ParametricEQ::Stage& stage, float freq, float gainDb, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
-    const double A = amplitudeFor(gainDb);
+    const double A = gainAmplitude(gainDb);
     const double alpha = s / shelfAndCutQFactor;
     const double k = 2.0 * std::sqrt(A) * alpha;
     const double a0 = (A + 1.0) - (A - 1.0) * c + k;
@@ -89,7 +83,7 @@ void makeHighShelf(ParametricEQ::Stage& stage, float freq, float gainDb, double 
 void makeBell(ParametricEQ::Stage& stage, float freq, float gainDb, float q, double sampleRate) noexcept
 {
     const auto [c, s] = angleFor(freq, sampleRate);
-    const double A = amplitudeFor(gainDb);
+    const double A = gainAmplitude(gainDb);
     const double alpha = s / (2.0 * static_cast<double>(q));
     const double a0 = 1.0 + alpha / A;
     setBoth(stage, a0, 1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A, -2.0 * c, 1.0 - alpha / A);
@@ -197,6 +191,22 @@ float ParametricEQ::responseDb(double frequencyHz) const noexcept
             h *= magnitudeAt((*stage)[0], cosW, sinW, cos2W, sin2W);
 
     return static_cast<float>(20.0 * std::log10(h + 1e-9));
+}
+
+double stageAngle(float frequencyHz, double sampleRate) noexcept
+{
+    const double f = std::min(static_cast<double>(frequencyHz), ParametricEQ::maxFrequencyRatio * sampleRate);
+    return f * twoPi / sampleRate;
+}
+
+double amplitudeExponent(float gainDb) noexcept
+{
+    return static_cast<double>(gainDb) / 40.0;
+}
+
+double gainAmplitude(float gainDb) noexcept
+{
+    return std::pow(10.0, amplitudeExponent(gainDb));
 }
 
 } // namespace kiv

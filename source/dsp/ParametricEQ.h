@@ -215,4 +215,14 @@ private:
     }
 };
 
+/** The angle w0 = 2 pi f / rate of a stage's frequency, f kept below maxFrequencyRatio of the
+    rate: what the coefficients take the cosine and sine of. */
+double stageAngle(float frequencyHz, double sampleRate) noexcept;
+
+/** The exponent of a gain's amplitude, A = 10^(dB / 40). */
+double amplitudeExponent(float gainDb) noexcept;
+
+/** A gain's amplitude A, which the shelves and the bell are computed from. */
+double gainAmplitude(float gainDb) noexcept;
+
 } // namespace kiv

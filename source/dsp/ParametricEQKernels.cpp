@@ -13,6 +13,7 @@
 // KIV_EQ_PORTABLE_ONLY builds the library as it is on a processor without vector kernels.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(KIV_EQ_PORTABLE_ONLY)
 #define KIV_EQ_X86_KERNELS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define KIV_EQ_X86_KERNELS 0
@@ -130,24 +131,24 @@ struct LaneLayout
     }
 };
 
-/** The lanes for these stages and C channels in registers `width` wide, with the sections'
+/** The lanes for these stages and Channels channels in registers `width` wide, with the sections'
     current states. The coefficients are laid out again only if they are not already laid out
     from this version for this layout. */
-template <int C>
+template <int Channels>
 void layOutLanes(detail::StageLanes& lanes, std::uint64_t coefficientsVersion, const ActiveStages& active,
                  int width) noexcept
 {
     if (lanes.coefficientsVersion != coefficientsVersion || lanes.enabledStages != active.mask ||
-        lanes.channels != C || lanes.width != width)
+        lanes.channels != Channels || lanes.width != width)
     {
-        const LaneLayout layout{ C, active.count, width };
+        const LaneLayout layout{ Channels, active.count, width };
         lanes = {};
         for (int j = 0; j < active.count; ++j)
-            for (int c = 0; c < C; ++c)
+            for (int c = 0; c < Channels; ++c)
             {
                 const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
                 const int l = layout.laneOf(j, c);
-                lanes.laneOfSection[j * C + c] = static_cast<std::uint8_t>(l);
+                lanes.laneOfSection[j * Channels + c] = static_cast<std::uint8_t>(l);
                 lanes.b0[l] = s.b0;
                 lanes.b1[l] = s.b1;
                 lanes.b2[l] = s.b2;
@@ -156,28 +157,28 @@ void layOutLanes(detail::StageLanes& lanes, std::uint64_t coefficientsVersion, c
             }
         lanes.coefficientsVersion = coefficientsVersion;
         lanes.enabledStages = active.mask;
-        lanes.channels = C;
+        lanes.channels = Channels;
         lanes.width = width;
     }
 
     for (int j = 0; j < active.count; ++j)
-        for (int c = 0; c < C; ++c)
+        for (int c = 0; c < Channels; ++c)
         {
             const Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-            const int l = lanes.laneOfSection[j * C + c];
+            const int l = lanes.laneOfSection[j * Channels + c];
             copyIfDifferent(lanes.z1[l], s.z1);
             copyIfDifferent(lanes.z2[l], s.z2);
         }
 }
 
-template <int C>
+template <int Channels>
 void returnStates(const detail::StageLanes& lanes, const ActiveStages& active) noexcept
 {
     for (int j = 0; j < active.count; ++j)
-        for (int c = 0; c < C; ++c)
+        for (int c = 0; c < Channels; ++c)
         {
             Biquad& s = (*active.stages[j])[static_cast<std::size_t>(c)];
-            const int l = lanes.laneOfSection[j * C + c];
+            const int l = lanes.laneOfSection[j * Channels + c];
             s.z1 = lanes.z1[l];
             s.z2 = lanes.z2[l];
         }
@@ -253,21 +254,21 @@ struct Isa
     static void storeFloats(float* p, __m128 v) noexcept { _mm_store_ps(p, v); }
 
     /** The input samples placed where shiftIn takes them. */
-    template <int C>
+    template <int Channels>
     static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return _mm_set1_ps(first[t]);
         else
             return _mm_unpacklo_ps(_mm_load_ss(first + t), _mm_load_ss(second + t));
     }
 
-    /** The first register's inputs: the lanes of `own` moved down by C, and in the top C lanes
-        the lowest C lanes of `carry`. */
-    template <int C>
+    /** The first register's inputs: the lanes of `own` moved down by Channels, and in the top Channels lanes
+        the lowest Channels lanes of `carry`. */
+    template <int Channels>
     static __m128 shiftIn(__m128 carry, __m128 own) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return _mm_move_ss(carry, _mm_shuffle_ps(own, own, _MM_SHUFFLE(1, 1, 1, 1)));
         else
             return carry;
@@ -288,12 +289,6 @@ struct Isa
 #else
 #pragma GCC push_options
 #pragma GCC target("avx")
-// The steady loop's three registers of work, scheduled by GCC so that the adds and multiplies of
-// each recursion wait less for a port: before register allocation, which it does only where asked
-// on x86, with an eye on register pressure (without it, it spills), and after allocation with
-// its selective scheduler. A stereo frame at 512 frames took 4.46 ns without them, 4.39 with the
-// first and 4.31 with both. SSE2 and AVX-512 run slower or no faster with them.
-#pragma GCC optimize("schedule-insns", "sched-pressure", "selective-scheduling2")
 #endif
 
 namespace avx
@@ -344,19 +339,19 @@ struct Isa
     static __m128 loadFloats(const float* p) noexcept { return _mm_load_ps(p); }
     static void storeFloats(float* p, __m128 v) noexcept { _mm_store_ps(p, v); }
 
-    template <int C>
+    template <int Channels>
     static __m128 carryFromInput(const float* first, const float* second, std::size_t t) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return _mm_load_ss(first + t);
         else
             return _mm_unpacklo_ps(_mm_load_ss(first + t), _mm_load_ss(second + t));
     }
 
-    template <int C>
+    template <int Channels>
     static __m128 shiftIn(__m128 carry, __m128 own) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(carry), _mm_castps_si128(own), 4));
         else
             return _mm_shuffle_ps(own, carry, _MM_SHUFFLE(1, 0, 3, 2));
@@ -433,10 +428,10 @@ struct Isa
     static F loadFloats(const float* p) noexcept { return _mm256_load_ps(p); }
     static void storeFloats(float* p, F v) noexcept { _mm256_store_ps(p, v); }
 
-    template <int C>
+    template <int Channels>
     static F carryFromInput(const float* first, const float* second, std::size_t t) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return _mm256_set1_ps(first[t]);
         else
         {
@@ -445,12 +440,12 @@ struct Isa
         }
     }
 
-    template <int C>
+    template <int Channels>
     static F shiftIn(F carry, F own) noexcept
     {
-        // [own's lanes C .. 7, carry's lanes 0 .. C - 1]
+        // [own's lanes Channels .. 7, carry's lanes 0 .. Channels - 1]
         return _mm256_castsi256_ps(
-            _mm256_alignr_epi32(_mm256_castps_si256(carry), _mm256_castps_si256(own), C));
+            _mm256_alignr_epi32(_mm256_castps_si256(carry), _mm256_castps_si256(own), Channels));
     }
 
     template <int L>
@@ -470,6 +465,20 @@ struct Isa
 #pragma GCC pop_options
 #endif
 
+/** AMD's processors from Zen 4 on (family 19h and later, Zen 3 among them, which has no
+    AVX-512) run 512-bit arithmetic on full-width or paired units without lowering the clock. */
+bool amdFromFamily19h() noexcept
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0 || ebx != signature_AMD_ebx || ecx != signature_AMD_ecx ||
+        edx != signature_AMD_edx)
+        return false;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
+        return false;
+    const unsigned baseFamily = (eax >> 8) & 0xfu, extendedFamily = (eax >> 20) & 0xffu;
+    return baseFamily == 0xfu && baseFamily + extendedFamily >= 0x19u;
+}
+
 ProcessorKernels detectKernels() noexcept
 {
     __builtin_cpu_init();
@@ -477,6 +486,7 @@ ProcessorKernels detectKernels() noexcept
     p.sse2 = true; // part of x86-64
     p.avx = __builtin_cpu_supports("avx");
     p.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    p.avx512FullRate = p.avx512 && amdFromFamily19h();
     return p;
 }
 
@@ -536,19 +546,19 @@ struct Isa
     static F loadFloats(const float* p) noexcept { return vld1_f32(p); }
     static void storeFloats(float* p, F v) noexcept { vst1_f32(p, v); }
 
-    template <int C>
+    template <int Channels>
     static F carryFromInput(const float* first, const float* second, std::size_t t) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return vdup_n_f32(first[t]);
         else
             return vld1_lane_f32(second + t, vdup_n_f32(first[t]), 1);
     }
 
-    template <int C>
+    template <int Channels>
     static F shiftIn(F carry, F own) noexcept
     {
-        if constexpr (C == 1)
+        if constexpr (Channels == 1)
             return vext_f32(own, carry, 1);
         else
             return carry;
@@ -582,36 +592,37 @@ ProcessorKernels detectKernels() noexcept
 const ProcessorKernels processorKernels = detectKernels();
 
 /** One kernel's pipeline over a block: lanes laid out for its registers, the states returned. */
-template <int C, typename Run>
+template <int Channels, typename Run>
 KernelRun runLaidOut(FilterKernel kernel, int width, Run runPipelineFor, detail::StageLanes& lanes,
                      std::uint64_t coefficientsVersion, const ActiveStages& active, float* const* channels,
                      std::size_t numSamples) noexcept
 {
-    layOutLanes<C>(lanes, coefficientsVersion, active, width);
+    layOutLanes<Channels>(lanes, coefficientsVersion, active, width);
     const bool finite = runPipelineFor(active.count, lanes, channels, numSamples);
-    returnStates<C>(lanes, active);
+    returnStates<Channels>(lanes, active);
     return { finite, kernel };
 }
 
 /** Reports the kernel whose pipeline ran, which is not always the one asked for. */
-template <int C>
+template <int Channels>
 KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::uint64_t coefficientsVersion,
                            const ActiveStages& active, float* const* channels,
                            std::size_t numSamples) noexcept
 {
 #if KIV_EQ_X86_KERNELS
     if (kernel == FilterKernel::avx512)
-        return runLaidOut<C>(FilterKernel::avx512, avx512::Isa::width, avx512::runPipelineFor<C>, lanes,
-                             coefficientsVersion, active, channels, numSamples);
+        return runLaidOut<Channels>(FilterKernel::avx512, avx512::Isa::width,
+                                    avx512::runPipelineFor<Channels>, lanes, coefficientsVersion, active,
+                                    channels, numSamples);
     if (kernel == FilterKernel::avx)
-        return runLaidOut<C>(FilterKernel::avx, avx::Isa::width, avx::runPipelineFor<C>, lanes,
-                             coefficientsVersion, active, channels, numSamples);
-    return runLaidOut<C>(FilterKernel::sse2, sse2::Isa::width, sse2::runPipelineFor<C>, lanes,
-                         coefficientsVersion, active, channels, numSamples);
+        return runLaidOut<Channels>(FilterKernel::avx, avx::Isa::width, avx::runPipelineFor<Channels>, lanes,
+                                    coefficientsVersion, active, channels, numSamples);
+    return runLaidOut<Channels>(FilterKernel::sse2, sse2::Isa::width, sse2::runPipelineFor<Channels>, lanes,
+                                coefficientsVersion, active, channels, numSamples);
 #else
     static_cast<void>(kernel);
-    return runLaidOut<C>(FilterKernel::neon, neon::Isa::width, neon::runPipelineFor<C>, lanes,
-                         coefficientsVersion, active, channels, numSamples);
+    return runLaidOut<Channels>(FilterKernel::neon, neon::Isa::width, neon::runPipelineFor<Channels>, lanes,
+                                coefficientsVersion, active, channels, numSamples);
 #endif
 }
 #else
@@ -620,17 +631,24 @@ constexpr ProcessorKernels processorKernels{};
 #endif
 } // namespace
 
-FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept
+const char* filterKernelName(FilterKernel kernel) noexcept
 {
-    if (processor.neon)
-        return FilterKernel::neon;
-    if (!processor.avx || numSamples < shortestBlockForAvx)
-        return processor.sse2 ? FilterKernel::sse2 : FilterKernel::portable;
-    // Not AVX-512 at any length: five stereo stages are ten lanes, three AVX registers (twelve
-    // lanes) or two AVX-512 ones (sixteen), and a 512-bit operation costs what two 256-bit ones
-    // cost (Intel issues it to two ports' units at once, AMD's Zen 4 in two passes), so AVX does
-    // less work a frame. It is faster from 32 frames a block and within 1 % from 24 to 31.
-    return FilterKernel::avx;
+    switch (kernel)
+    {
+        case FilterKernel::automatic:
+            return "automatic";
+        case FilterKernel::portable:
+            return "portable";
+        case FilterKernel::sse2:
+            return "sse2";
+        case FilterKernel::avx:
+            return "avx";
+        case FilterKernel::avx512:
+            return "avx512";
+        case FilterKernel::neon:
+            return "neon";
+    }
+    return "unknown";
 }
 
 ProcessorKernels thisProcessorsKernels() noexcept
@@ -657,14 +675,14 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
     return false;
 }
 
-FilterKernel automaticFilterKernel(std::size_t numSamples) noexcept
+FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept
 {
-    return chooseFilterKernel(processorKernels, numSamples);
+    return chooseFilterKernel(processorKernels, block);
 }
 
 FilterKernel fastestFilterKernel() noexcept
 {
-    return automaticFilterKernel(std::numeric_limits<std::size_t>::max());
+    return automaticFilterKernel({ 2, ParametricEQ::numStages, std::numeric_limits<std::size_t>::max() });
 }
 
 KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const* channels,
@@ -678,7 +696,8 @@ KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const*
         return { true, FilterKernel::automatic };
 
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
-        kernel = automaticFilterKernel(numSamples);
+        kernel = chooseFilterKernel(processorKernels,
+                                    { channelCount, static_cast<std::size_t>(active.count), numSamples });
 
 #if KIV_EQ_VECTOR_KERNELS
     if (kernel != FilterKernel::automatic && kernel != FilterKernel::portable)

@@ -23,6 +23,9 @@ enum class FilterKernel
     neon
 };
 
+/** The kernel's name as tables and command lines show it: "sse2", "avx512", "automatic"... */
+const char* filterKernelName(FilterKernel kernel) noexcept;
+
 /** What processWithKernel did with a block. */
 struct KernelRun
 {
@@ -36,19 +39,84 @@ struct KernelRun
     FilterKernel kernel = FilterKernel::automatic;
 };
 
-/** What the choice of kernel depends on. */
+/** What the processor offers that the choice of kernel depends on. */
 struct ProcessorKernels
 {
     bool sse2 = false, avx = false, avx512 = false, neon = false;
+
+    /** 512-bit arithmetic at the rate and clock of 256-bit arithmetic, with AVX-512's pipeline
+        then the fastest from the first block it fills: AMD's processors from Zen 4 on. Intel's
+        with AVX-512 run AVX faster at every block length that AVX suits. */
+    bool avx512FullRate = false;
 };
 
-/** Blocks shorter than this run SSE2 where AVX could: AVX's pipeline takes three times as many
-    steps to fill and drain (each stage three steps behind the one before it, against one), and
-    on short blocks that costs more than its wider steps save (make bench shows the crossover). */
-inline constexpr std::size_t shortestBlockForAvx = 24;
+/** The block that a kernel is chosen for. */
+struct FilterBlock
+{
+    std::size_t channels = 2;
+    std::size_t stages = 5; // enabled stages
+    std::size_t frames = 0;
+};
 
-/** The kernel automatic runs for a block of numSamples frames on a processor with these kernels. */
-FilterKernel chooseFilterKernel(const ProcessorKernels& processor, std::size_t numSamples) noexcept;
+/** A kernel that automatic runs, and why, in words for the benchmark. */
+struct FilterKernelChoice
+{
+    FilterKernel kernel;
+    const char* reason;
+};
+
+/** The steps by which each stage of a pipelined kernel with registers `width` doubles wide runs
+    behind the stage before it: three where a register holds more than one stage (the reason is
+    in ParametricEQPipeline.inl), else one. */
+constexpr std::size_t pipelineLag(std::size_t width, std::size_t channels) noexcept
+{
+    return width > channels ? 3 : 1;
+}
+
+/** The steps such a kernel takes before its last stage has a sample. A block shorter than that
+    runs a slower path, which tells at run time which lanes have a sample. */
+constexpr std::size_t pipelineFill(std::size_t width, std::size_t channels, std::size_t stages) noexcept
+{
+    return stages > 0 ? pipelineLag(width, channels) * (stages - 1) : 0;
+}
+
+/** The shortest block on which AVX's pipeline is faster than SSE2's. In stereo AVX runs three
+    registers where SSE2 runs five, but it fills and drains three steps a stage against SSE2's
+    one. In mono both take three steps a stage, and AVX's two registers save less over SSE2's
+    three, so it takes longer blocks to make up for its wider operations. */
+constexpr std::size_t shortestBlockForAvx(std::size_t channels) noexcept
+{
+    return channels > 1 ? 24 : 64;
+}
+
+/** The kernel automatic runs for a block on a processor with these kernels. Inline, as it runs
+    for every block. */
+constexpr FilterKernelChoice explainFilterKernelChoice(const ProcessorKernels& processor,
+                                                       const FilterBlock& block) noexcept
+{
+    if (processor.neon)
+        return { FilterKernel::neon, "the vector kernel of every AArch64 processor" };
+    if (!processor.sse2)
+        return { FilterKernel::portable, "no vector kernel for this processor" };
+    // A block shorter than the narrowest pipeline's fill runs its slow path for every step.
+    if (block.frames < pipelineFill(2, block.channels, block.stages))
+        return { FilterKernel::portable, "shorter than SSE2's pipeline takes to fill" };
+    if (processor.avx512 && processor.avx512FullRate &&
+        block.frames >= pipelineFill(8, block.channels, block.stages))
+        return { FilterKernel::avx512, "512-bit arithmetic at full rate here, and the fewest steps a block" };
+    if (processor.avx && block.frames >= shortestBlockForAvx(block.channels))
+        return { FilterKernel::avx, "the fewest operations a frame" };
+    if (processor.avx)
+        return { FilterKernel::sse2, "too short for the longer fill and drain of the wider kernels" };
+    return { FilterKernel::sse2, "the widest kernel on this processor" };
+}
+
+/** explainFilterKernelChoice's kernel. */
+constexpr FilterKernel chooseFilterKernel(const ProcessorKernels& processor,
+                                          const FilterBlock& block) noexcept
+{
+    return explainFilterKernelChoice(processor, block).kernel;
+}
 
 /** The kernels this build can run on this processor. */
 ProcessorKernels thisProcessorsKernels() noexcept;
@@ -56,10 +124,10 @@ ProcessorKernels thisProcessorsKernels() noexcept;
 /** Whether this build and this processor can run the kernel (automatic and portable always can). */
 bool filterKernelAvailable(FilterKernel kernel) noexcept;
 
-/** The kernel that automatic stands for on this processor for blocks of numSamples frames. */
-FilterKernel automaticFilterKernel(std::size_t numSamples) noexcept;
+/** The kernel that automatic stands for on this processor for the block. */
+FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept;
 
-/** The kernel that automatic stands for on this processor for long blocks. */
+/** The kernel that automatic stands for on this processor for long blocks of five stereo stages. */
 FilterKernel fastestFilterKernel() noexcept;
 
 /** Filters channels[0 .. channelCount) in place through the enabled stages of eq. channelCount

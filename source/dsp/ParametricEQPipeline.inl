@@ -21,18 +21,18 @@
     are measurably slower with AVX and AVX-512, and so is one step between registers with more on
     the way round; more make the fill longer and are no faster. When each register holds a
     single stage, nothing comes round and one step is enough. */
-template <int C, int M>
+template <int Channels, int Stages>
 struct Pipeline
 {
     using D = typename Isa::D;
     using F = typename Isa::F;
     using Mask = typename Isa::Mask;
     static constexpr int width = Isa::width;
-    static constexpr LaneLayout layout{ C, M, width };
+    static constexpr LaneLayout layout{ Channels, Stages, width };
     static constexpr int regs = layout.registers();
-    static constexpr int lag = width > C ? 3 : 1;
-    static constexpr std::size_t fill = static_cast<std::size_t>(lag * (M - 1));
-    static constexpr int lastLane = layout.laneOf(M - 1, 0);
+    static constexpr int lag = static_cast<int>(pipelineLag(width, Channels));
+    static constexpr std::size_t fill = pipelineFill(width, Channels, Stages);
+    static constexpr int lastLane = layout.laneOf(Stages - 1, 0);
     static constexpr int lastReg = lastLane / width;
     static constexpr int lastPos = lastLane % width;
     static_assert(regs * width <= maxLanes, "the lanes hold every register's lanes");
@@ -73,7 +73,8 @@ struct Pipeline
     {
         LaneDelays table{};
         for (int l = 0; l < regs * width; ++l)
-            table.lanes[l] = layout.stageOf(l) < M ? static_cast<double>(lag * layout.stageOf(l)) : 1e300;
+            table.lanes[l] =
+                layout.stageOf(l) < Stages ? static_cast<double>(lag * layout.stageOf(l)) : 1e300;
         return table;
     }
     static constexpr LaneDelays delays = laneDelays();
@@ -103,9 +104,9 @@ struct Pipeline
         // have left them.
         for (std::size_t t = 0; t < static_cast<std::size_t>(lag); ++t)
         {
-            const F input = t < numSamples ? Isa::template carryFromInput<C>(first, second, t) : F{};
+            const F input = t < numSamples ? Isa::template carryFromInput<Channels>(first, second, t) : F{};
             Isa::storeFloats(ring->row[(t + rows - lag) % rows] + (regs - 1) * floatsPerRegister,
-                             Isa::template shiftIn<C>(input, F{}));
+                             Isa::template shiftIn<Channels>(input, F{}));
         }
     }
 
@@ -115,7 +116,7 @@ struct Pipeline
     {
         unsigned lanes = 0;
         for (int i = 0; i < width; ++i)
-            if (layout.stageOf(r * width + i) < M)
+            if (layout.stageOf(r * width + i) < Stages)
                 lanes |= 1u << i;
         return lanes;
     }
@@ -161,44 +162,32 @@ struct Pipeline
         {
             const int stage = layout.stageOf(r * width + i);
             const auto delayed = static_cast<std::size_t>(lag * stage);
-            if (stage < M && (phase == Phase::filling ? delayed <= k : delayed > k))
+            if (stage < Stages && (phase == Phase::filling ? delayed <= k : delayed > k))
                 lanes |= 1u << i;
         }
         return lanes;
     }
 
-    /** A state's next value in the lanes whose stage has a sample at this step, its current one
-        in the others. While filling or draining they are known when compiling: a register all
-        of whose stages have one selects nothing, and the others blend by an immediate, which
-        takes one operation where a blend by a mask in a register takes up to three. */
-    template <Phase phase, std::size_t edgeStep>
-    static KIV_EQ_INLINE D keepWhereSample(int r, Mask valid, D next, D current) noexcept
+    /** A state's next value in the lanes of register r whose stage has a sample at this step,
+        its current one in the others. While filling or draining they are known when compiling:
+        a register all of whose stages have one selects nothing, and the others blend by an
+        immediate, which takes one operation where a blend by a mask in a register takes up to
+        three. Only blocks shorter than the fill tell them at run time. */
+    template <Phase phase, std::size_t edgeStep, int r>
+    static KIV_EQ_INLINE D keepWhereSample(Mask valid, D next, D current) noexcept
     {
         if constexpr (phase == Phase::steady)
             return next;
         else if constexpr (phase == Phase::short_)
             return Isa::select(valid, next, current);
         else
-            return keepWhereSampleIn<phase, edgeStep>(r, next, current,
-                                                      std::make_integer_sequence<int, regs>{});
+            return keepWhereSampleAt<lanesWithSampleAt(phase, edgeStep, r), usedLanes(r)>(next, current);
     }
 
-    // The register loops are unrolled, so r is known when compiling and one of these remains.
-    template <Phase phase, std::size_t edgeStep, int... registers>
-    static KIV_EQ_INLINE D keepWhereSampleIn(int r, D next, D current,
-                                             std::integer_sequence<int, registers...>) noexcept
-    {
-        D kept = next;
-        ((r == registers ? (kept = keepWhereSampleAt<phase, edgeStep, registers>(next, current), 0) : 0),
-         ...);
-        return kept;
-    }
-
-    template <Phase phase, std::size_t edgeStep, int r>
+    template <unsigned lanes, unsigned used>
     static KIV_EQ_INLINE D keepWhereSampleAt(D next, D current) noexcept
     {
-        constexpr unsigned lanes = lanesWithSampleAt(phase, edgeStep, r);
-        if constexpr (lanes == usedLanes(r))
+        if constexpr (lanes == used)
             return next;
         else
             return Isa::template blend<lanes>(next, current);
@@ -259,45 +248,61 @@ struct Pipeline
                 valid[r] = Isa::lanesWithSample(delay[r], now, firstMissing);
         }
 
-        const F laterInput = hasLaterInput ? Isa::template carryFromInput<C>(first, second, later) : F{};
+        const F laterInput =
+            hasLaterInput ? Isa::template carryFromInput<Channels>(first, second, later) : F{};
 
-        // Biquad::process, lane by lane, operation by operation.
+        // Biquad::process, lane by lane, operation by operation, each register's index a
+        // constant, so that the lanes with a sample are too.
         F lastOutputs{};
-        for (int r = 0; r < regs; ++r)
-        {
-            // While the pipeline fills or drains, a register none of whose stages has a sample
-            // does nothing: what it would have stored is read only by lanes without a sample.
-            // Only the block's sample it passes on to register 0 is needed.
-            if ((phase == Phase::filling || phase == Phase::draining) &&
-                lanesWithSampleAt(phase, edgeStep, r) == 0)
-            {
-                if (r == regs - 1)
-                    Isa::storeFloats(outputs + r * floatsPerRegister,
-                                     Isa::template shiftIn<C>(laterInput, F{}));
-                continue;
-            }
-
-            const D y = Isa::add(Isa::mul(b0[r], in[r]), z1[r]);
-            const D nextZ1 = Isa::add(Isa::sub(Isa::mul(b1[r], in[r]), Isa::mul(a1[r], y)), z2[r]);
-            const D nextZ2 = Isa::sub(Isa::mul(b2[r], in[r]), Isa::mul(a2[r], y));
-            z1[r] = keepWhereSample<phase, edgeStep>(r, valid[r], nextZ1, z1[r]);
-            z2[r] = keepWhereSample<phase, edgeStep>(r, valid[r], nextZ2, z2[r]);
-            F floats = Isa::narrow(y);
-            if (r == lastReg)
-                lastOutputs = floats;
-            // The last register stores its outputs as register 0 takes them `lag` steps on: one
-            // stage down, with the block's sample for that step in the top lanes.
-            if (r == regs - 1)
-                floats = Isa::template shiftIn<C>(laterInput, floats);
-            Isa::storeFloats(outputs + r * floatsPerRegister, floats);
-        }
+        stepRegisters<phase, edgeStep>(std::make_integer_sequence<int, regs>{}, in, valid, laterInput,
+                                       outputs, lastOutputs);
 
         if (hasOutput)
         {
             const std::size_t n = t - fill;
             first[n] = Isa::template lane<lastPos>(lastOutputs);
-            if constexpr (C > 1)
+            if constexpr (Channels > 1)
                 second[n] = Isa::template lane<lastPos + 1>(lastOutputs);
+        }
+    }
+
+    template <Phase phase, std::size_t edgeStep, int... registers>
+    KIV_EQ_INLINE void stepRegisters(std::integer_sequence<int, registers...>, const D* in, const Mask* valid,
+                                     F laterInput, float* outputs, F& lastOutputs) noexcept
+    {
+        (stepRegister<phase, edgeStep, registers>(in[registers], valid[registers], laterInput, outputs,
+                                                  lastOutputs),
+         ...);
+    }
+
+    template <Phase phase, std::size_t edgeStep, int r>
+    KIV_EQ_INLINE void stepRegister(D in, Mask valid, F laterInput, float* outputs, F& lastOutputs) noexcept
+    {
+        // While the pipeline fills or drains, a register none of whose stages has a sample does
+        // nothing: what it would have stored is read only by lanes without a sample. Only the
+        // block's sample it passes on to register 0 is needed.
+        if constexpr ((phase == Phase::filling || phase == Phase::draining) &&
+                      lanesWithSampleAt(phase, edgeStep, r) == 0)
+        {
+            if constexpr (r == regs - 1)
+                Isa::storeFloats(outputs + r * floatsPerRegister,
+                                 Isa::template shiftIn<Channels>(laterInput, F{}));
+        }
+        else
+        {
+            const D y = Isa::add(Isa::mul(b0[r], in), z1[r]);
+            const D nextZ1 = Isa::add(Isa::sub(Isa::mul(b1[r], in), Isa::mul(a1[r], y)), z2[r]);
+            const D nextZ2 = Isa::sub(Isa::mul(b2[r], in), Isa::mul(a2[r], y));
+            z1[r] = keepWhereSample<phase, edgeStep, r>(valid, nextZ1, z1[r]);
+            z2[r] = keepWhereSample<phase, edgeStep, r>(valid, nextZ2, z2[r]);
+            F floats = Isa::narrow(y);
+            if constexpr (r == lastReg)
+                lastOutputs = floats;
+            // The last register stores its outputs as register 0 takes them `lag` steps on: one
+            // stage down, with the block's sample for that step in the top lanes.
+            if constexpr (r == regs - 1)
+                floats = Isa::template shiftIn<Channels>(laterInput, floats);
+            Isa::storeFloats(outputs + r * floatsPerRegister, floats);
         }
     }
 
@@ -327,12 +332,12 @@ struct Pipeline
 };
 
 /** Returns whether every state is finite afterwards. */
-template <int C, int M>
+template <int Channels, int Stages>
 bool runPipeline(detail::StageLanes& lanes, float* const* channels, std::size_t numSamples) noexcept
 {
-    using P = Pipeline<C, M>;
+    using P = Pipeline<Channels, Stages>;
     float* const first = channels[0];
-    float* const second = channels[C - 1];
+    float* const second = channels[Channels - 1];
 
     typename P::Ring ring;
     P p;
@@ -347,22 +352,22 @@ bool runPipeline(detail::StageLanes& lanes, float* const* channels, std::size_t 
     return p.store(lanes);
 }
 
-template <int C>
+template <int Channels>
 bool runPipelineFor(int stages, detail::StageLanes& lanes, float* const* channels,
                     std::size_t numSamples) noexcept
 {
     switch (stages)
     {
         case 1:
-            return runPipeline<C, 1>(lanes, channels, numSamples);
+            return runPipeline<Channels, 1>(lanes, channels, numSamples);
         case 2:
-            return runPipeline<C, 2>(lanes, channels, numSamples);
+            return runPipeline<Channels, 2>(lanes, channels, numSamples);
         case 3:
-            return runPipeline<C, 3>(lanes, channels, numSamples);
+            return runPipeline<Channels, 3>(lanes, channels, numSamples);
         case 4:
-            return runPipeline<C, 4>(lanes, channels, numSamples);
+            return runPipeline<Channels, 4>(lanes, channels, numSamples);
         case 5:
-            return runPipeline<C, 5>(lanes, channels, numSamples);
+            return runPipeline<Channels, 5>(lanes, channels, numSamples);
         default:
             return true;
     }

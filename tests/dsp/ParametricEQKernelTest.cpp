@@ -26,26 +26,6 @@
 namespace
 {
 using kiv::FilterKernel;
-
-const char* nameOf(FilterKernel kernel)
-{
-    switch (kernel)
-    {
-        case FilterKernel::automatic:
-            return "automatic";
-        case FilterKernel::portable:
-            return "portable";
-        case FilterKernel::sse2:
-            return "sse2";
-        case FilterKernel::avx:
-            return "avx";
-        case FilterKernel::avx512:
-            return "avx512";
-        case FilterKernel::neon:
-            return "neon";
-    }
-    return "?";
-}
 } // namespace
 
 namespace kiv
@@ -53,7 +33,7 @@ namespace kiv
 // Kernels by name in failure messages and in the names of the parameterised tests.
 void PrintTo(FilterKernel kernel, std::ostream* os)
 {
-    *os << nameOf(kernel);
+    *os << kiv::filterKernelName(kernel);
 }
 } // namespace kiv
 
@@ -184,7 +164,7 @@ protected:
     void SetUp() override
     {
         if (!kiv::filterKernelAvailable(GetParam()))
-            GTEST_SKIP() << nameOf(GetParam()) << " is not available on this processor";
+            GTEST_SKIP() << kiv::filterKernelName(GetParam()) << " is not available on this processor";
     }
 
     /** Runs the same signal through the kernel and the reference in blocks of the given lengths,
@@ -216,8 +196,8 @@ protected:
             start += blockLengths[b];
 
             ASSERT_EQ(firstDifference(fast, slow), -1)
-                << nameOf(GetParam()) << ", " << channelCount << " channel(s), block " << b << " of length "
-                << blockLengths[b] << ", stages 0x" << std::hex << mask;
+                << kiv::filterKernelName(GetParam()) << ", " << channelCount << " channel(s), block " << b
+                << " of length " << blockLengths[b] << ", stages 0x" << std::hex << mask;
             ASSERT_TRUE(sameStates(fastEq, slowEq)) << "filter states differ after block " << b;
         }
     }
@@ -443,8 +423,12 @@ TEST_P(KernelTest, ReportsTheKernelThatRan)
 {
     // A kernel asked for runs itself and automatic runs the one chosen for the block's length,
     // whatever the block looks like; a block with nothing to filter runs none.
-    const auto asked = [](std::size_t samples)
-    { return GetParam() == FilterKernel::automatic ? kiv::automaticFilterKernel(samples) : GetParam(); };
+    const auto asked = [](std::size_t channels, std::size_t stages, std::size_t samples)
+    {
+        return GetParam() == FilterKernel::automatic
+                   ? kiv::automaticFilterKernel({ channels, stages, samples })
+                   : GetParam();
+    };
     struct Case
     {
         const char* block;
@@ -453,10 +437,10 @@ TEST_P(KernelTest, ReportsTheKernelThatRan)
         FilterKernel ran;
     };
     const Case cases[] = {
-        { "stereo, every stage on", 2, 100, 31u, asked(100) },
-        { "mono, every stage on", 1, 100, 31u, asked(100) },
-        { "mono, one stage", 1, 100, 0x4u, asked(100) },
-        { "stereo, shorter than the pipeline's fill", 2, 1, 31u, asked(1) },
+        { "stereo, every stage on", 2, 100, 31u, asked(2, 5, 100) },
+        { "mono, every stage on", 1, 100, 31u, asked(1, 5, 100) },
+        { "mono, one stage", 1, 100, 0x4u, asked(1, 1, 100) },
+        { "stereo, shorter than the pipeline's fill", 2, 1, 31u, asked(2, 5, 1) },
         { "every stage off", 2, 100, 0u, FilterKernel::automatic },
         { "no sample", 2, 0, 31u, FilterKernel::automatic },
         { "no channel", 0, 100, 31u, FilterKernel::automatic },
@@ -480,7 +464,8 @@ TEST_P(KernelTest, ReportsTheKernelThatRan)
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                          ::testing::Values(FilterKernel::portable, FilterKernel::sse2, FilterKernel::avx,
                                            FilterKernel::avx512, FilterKernel::neon, FilterKernel::automatic),
-                         [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
+                         [](const auto& testInfo)
+                         { return std::string(kiv::filterKernelName(testInfo.param)); });
 } // namespace
 
 TEST(FilterKernels, ProcessClearsOnlyTheChannelWhoseStateIsNoLongerFinite)
@@ -522,46 +507,64 @@ TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToTheFastest)
         const FilterKernel ran = kiv::processWithKernel(a, kernel, pointers, 2, 300).kernel;
         reference(b, viaReference, 0, 300);
 
-        EXPECT_EQ(ran, kiv::fastestFilterKernel()) << "in place of " << nameOf(kernel);
-        EXPECT_EQ(firstDifference(viaKernel, viaReference), -1) << nameOf(kernel);
+        EXPECT_EQ(ran, kiv::fastestFilterKernel()) << "in place of " << kiv::filterKernelName(kernel);
+        EXPECT_EQ(firstDifference(viaKernel, viaReference), -1) << kiv::filterKernelName(kernel);
     }
     EXPECT_GT(lacking, 0);
 }
 
-TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlockLength)
+TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlock)
 {
     using P = kiv::ProcessorKernels;
     const P x86{ true, false, false, false };
     const P avx{ true, true, false, false };
-    const P avx512{ true, true, true, false };
+    const P intelAvx512{ true, true, true, false };
+    const P amdAvx512{ true, true, true, false, true };
     const P arm{ false, false, false, true };
+    const kiv::FilterBlock stereo{ 2, 5, 0 }, mono{ 1, 5, 0 };
+    const auto frames = [](kiv::FilterBlock block, std::size_t n)
+    {
+        block.frames = n;
+        return block;
+    };
+    // Five stages fill SSE2's stereo pipeline in 4 steps, its mono one and the wider ones in 12.
     const struct
     {
         const char* processor;
         P kernels;
-        std::size_t samples;
+        kiv::FilterBlock block;
         FilterKernel chosen;
     } cases[] = {
-        { "nothing but C++", P{}, 512, FilterKernel::portable },
-        { "SSE2 only, long block", x86, 4096, FilterKernel::sse2 },
-        { "AVX, long block", avx, 512, FilterKernel::avx },
-        { "AVX, the shortest block for it", avx, 24, FilterKernel::avx },
-        { "AVX, a block shorter than that", avx, 23, FilterKernel::sse2 },
-        { "AVX, one sample", avx, 1, FilterKernel::sse2 },
-        { "AVX-512, one sample", avx512, 1, FilterKernel::sse2 },
-        { "AVX-512, a block shorter than AVX's", avx512, 23, FilterKernel::sse2 },
-        { "AVX-512, the shortest block for AVX", avx512, 24, FilterKernel::avx },
-        { "AVX-512, long block", avx512, 4096, FilterKernel::avx },
-        { "NEON", arm, 16, FilterKernel::neon },
+        { "nothing but C++", P{}, frames(stereo, 512), FilterKernel::portable },
+        { "SSE2 only, shorter than its fill", x86, frames(stereo, 3), FilterKernel::portable },
+        { "SSE2 only, its fill", x86, frames(stereo, 4), FilterKernel::sse2 },
+        { "SSE2 only, long block", x86, frames(stereo, 4096), FilterKernel::sse2 },
+        { "SSE2 only, mono shorter than its fill", x86, frames(mono, 11), FilterKernel::portable },
+        { "SSE2 only, mono at its fill", x86, frames(mono, 12), FilterKernel::sse2 },
+        { "SSE2, one stage, one frame", x86, kiv::FilterBlock{ 1, 1, 1 }, FilterKernel::sse2 },
+        { "AVX, one frame", avx, frames(stereo, 1), FilterKernel::portable },
+        { "AVX, a block just short of AVX's", avx, frames(stereo, 23), FilterKernel::sse2 },
+        { "AVX, the shortest stereo block for it", avx, frames(stereo, 24), FilterKernel::avx },
+        { "AVX, a mono block just short of AVX's", avx, frames(mono, 63), FilterKernel::sse2 },
+        { "AVX, the shortest mono block for it", avx, frames(mono, 64), FilterKernel::avx },
+        { "Intel AVX-512, short block", intelAvx512, frames(stereo, 16), FilterKernel::sse2 },
+        { "Intel AVX-512, long block", intelAvx512, frames(stereo, 4096), FilterKernel::avx },
+        { "AMD AVX-512, shorter than its fill", amdAvx512, frames(stereo, 11), FilterKernel::sse2 },
+        { "AMD AVX-512, its fill", amdAvx512, frames(stereo, 12), FilterKernel::avx512 },
+        { "AMD AVX-512, long block", amdAvx512, frames(stereo, 4096), FilterKernel::avx512 },
+        { "AMD AVX-512, mono at its fill", amdAvx512, frames(mono, 12), FilterKernel::avx512 },
+        { "AMD AVX-512, two stages fill sooner", amdAvx512, kiv::FilterBlock{ 2, 2, 3 },
+          FilterKernel::avx512 },
+        { "NEON", arm, frames(stereo, 16), FilterKernel::neon },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kiv::chooseFilterKernel(c.kernels, c.samples), c.chosen) << c.processor;
+        EXPECT_EQ(kiv::chooseFilterKernel(c.kernels, c.block), c.chosen) << c.processor;
 
     // This processor's choices come from the same rule.
     const auto here = kiv::thisProcessorsKernels();
-    for (std::size_t samples :
-         { std::size_t{ 1 }, std::size_t{ 23 }, std::size_t{ 24 }, std::size_t{ 4096 } })
-        EXPECT_EQ(kiv::automaticFilterKernel(samples), kiv::chooseFilterKernel(here, samples)) << samples;
+    for (std::size_t n : { std::size_t{ 1 }, std::size_t{ 12 }, std::size_t{ 24 }, std::size_t{ 4096 } })
+        for (const auto block : { frames(stereo, n), frames(mono, n) })
+            EXPECT_EQ(kiv::automaticFilterKernel(block), kiv::chooseFilterKernel(here, block)) << n;
 }
 
 TEST(FilterKernels, ProcessUsesTheFastestAvailableKernel)

@@ -1,0 +1,104 @@
+#include "KernelTiming.h"
+
+#include "dsp/ParametricEQ.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace bench
+{
+std::string processorName()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.rfind("model name", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown processor";
+}
+
+kiv::EqSettings everyStageOn()
+{
+    return kiv::EqSettings{ 80.0f, 200.0f, 3.0f, 1000.0f, 4.0f, 1.0f, 8000.0f, 3.0f, 16000.0f };
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** White noise with a fixed seed, so that every run filters the same samples. */
+std::vector<float> noise(std::size_t frames, std::uint32_t seed)
+{
+    std::vector<float> samples(frames);
+    for (auto& x : samples)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<float>(static_cast<std::int32_t>(seed)) * 0x1p-32f;
+    }
+    return samples;
+}
+
+/** Kept out of line so that its loop is compiled the same wherever it is called from. */
+__attribute__((noinline)) double secondsThroughOneStage(std::vector<float>& samples, kiv::Biquad stage)
+{
+    const auto t0 = Clock::now();
+    for (auto& x : samples)
+        x = stage.process(x);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    // The last sample depends on every other: keeps the loop from being dropped.
+    samples[0] = samples.back();
+    return seconds;
+}
+} // namespace
+
+std::vector<double> kernelsNsPerFrame(const std::vector<kiv::FilterKernel>& kernels, int channels,
+                                      std::size_t blockSize, int passes)
+{
+    const std::size_t frames = passFrames / blockSize * blockSize;
+
+    std::vector<float> input[2] = { noise(passFrames, 1), noise(passFrames, 2) };
+    std::vector<float> work[2] = { input[0], input[1] };
+    std::vector<double> best(kernels.size(), 1e300);
+    for (int pass = 0; pass < passes; ++pass)
+        for (std::size_t k = 0; k < kernels.size(); ++k)
+        {
+            kiv::ParametricEQ eq;
+            eq.prepare(48000.0, channels);
+            eq.setParameters(everyStageOn());
+            for (int c = 0; c < 2; ++c)
+                std::copy(input[c].begin(), input[c].end(), work[c].begin());
+
+            const auto t0 = Clock::now();
+            for (std::size_t start = 0; start < frames; start += blockSize)
+            {
+                float* pointers[] = { work[0].data() + start, work[1].data() + start };
+                kiv::processWithKernel(eq, kernels[k], pointers, static_cast<std::size_t>(channels),
+                                       blockSize);
+            }
+            best[k] = std::min(best[k], std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+
+    for (auto& seconds : best)
+        seconds *= 1e9 / static_cast<double>(frames);
+    return best;
+}
+
+double recursionFloorNsPerFrame(int passes)
+{
+    kiv::ParametricEQ eq;
+    eq.prepare(48000.0, 1);
+    eq.setParameters(everyStageOn());
+    const std::vector<float> input = noise(passFrames, 1);
+    std::vector<float> work(input.size());
+    double best = 1e300;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        std::copy(input.begin(), input.end(), work.begin());
+        best = std::min(best, secondsThroughOneStage(work, eq.bell[0]));
+    }
+    return best * 1e9 / static_cast<double>(passFrames);
+}
+} // namespace bench

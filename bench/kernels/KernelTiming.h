@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/ParametricEQ.h"
+#include "dsp/ParametricEQKernels.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+/** About one second of audio at 48 kHz, a whole number of blocks of every power of two up to 4096. */
+inline constexpr std::size_t passFrames = 12 * 4096;
+
+/** The processor's model name, as /proc/cpuinfo gives it. */
+std::string processorName();
+
+/** Every stage on, each well inside its range. */
+kiv::EqSettings everyStageOn();
+
+/** ns per frame through all five stages of kiv::ParametricEQ with each of `kernels`, in blocks of
+    blockSize frames of `channels` channels: the best of `passes` passes over the same noise,
+    each starting from the same filter state. The kernels take their passes in turn, so that a
+    machine whose speed drifts (a shared virtual machine) favours none of them. automatic
+    chooses block by block, as the plug-in does. Blocks that do not divide a pass leave its
+    tail out. */
+std::vector<double> kernelsNsPerFrame(const std::vector<kiv::FilterKernel>& kernels, int channels,
+                                      std::size_t blockSize, int passes = 20);
+
+/** What no kernel can beat: every stage of a frame waits on its own previous frame through
+    y = b0 x + z1, z1' = (b1 x - a1 y) + z2, an add, a multiply, a subtract and an add in a row.
+    The kernels run the stages and channels side by side, so at best a frame costs this one
+    chain; here it runs alone, one stage of one channel, through the plain per-sample filter.
+    A chain from sample to sample knows no blocks, so one figure stands for every block size. */
+double recursionFloorNsPerFrame(int passes = 20);
+} // namespace bench
