@@ -1,12 +1,12 @@
 #include "EditorBench.h"
 
-#include "EqDisplay.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "ProcessLoad.h"
-#include "support/AllocationCounter.h"
-#include "support/ProcessorFixture.h"
-#include "support/XErrors.h"
+#include "editor/EqDisplay.h"
+#include "editor/PluginEditor.h"
+#include "testkit/AllocationCounter.h"
+#include "testkit/AudioBuffers.h"
+#include "testkit/XErrors.h"
 
 #include <unistd.h>
 
@@ -62,7 +62,7 @@ Figure measure(const std::function<void()>& call, int calls = 200)
     }
     std::nth_element(times.begin(), times.begin() + calls / 2, times.end());
 
-    test::ScopedAllocationCounter counter;
+    testkit::ScopedAllocationCounter counter;
     call();
     return { times[static_cast<std::size_t>(calls / 2)], counter.allocations() };
 }
@@ -78,7 +78,7 @@ void printFigure(const char* name, const Figure& f)
     48 kHz, in real time), whose own share is the processor's and is left out of the figures. */
 ProcessLoad onScreenLoad(juce::Component& window, ZeltoProcessor* playThrough, double seconds)
 {
-    test::letXErrorsPass();
+    testkit::letXErrorsPass();
     window.addToDesktop(0);
     window.setVisible(true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(500); // first paint, window mapped
@@ -89,7 +89,7 @@ ProcessLoad onScreenLoad(juce::Component& window, ZeltoProcessor* playThrough, d
         [&]
         {
             audioThread = static_cast<long>(gettid());
-            auto block = test::noiseBuffer(2, 512, 8, 0.5f);
+            auto block = testkit::noiseBuffer(2, 512, 8, 0.5f);
             juce::MidiBuffer midi;
             auto next = std::chrono::steady_clock::now();
             while (playing.load())
@@ -140,8 +140,8 @@ void playNoise(ZeltoProcessor& processor)
 {
     processor.prepareToPlay(48000.0, 512);
     processor.setCurrentProgram(1);
-    auto noise = test::noiseBuffer(2, 16 * 512, 5, 0.5f);
-    test::processInBlocks(processor, noise, 512);
+    auto noise = testkit::noiseBuffer(2, 16 * 512, 5, 0.5f);
+    testkit::processInBlocks(processor, noise, 512);
 }
 } // namespace
 
@@ -153,9 +153,9 @@ void paintFigures()
     playNoise(processor);
 
     {
-        auto block = test::noiseBuffer(2, 512, 6, 0.5f);
+        auto block = testkit::noiseBuffer(2, 512, 6, 0.5f);
         juce::MidiBuffer midi;
-        test::ScopedAllocationCounter counter;
+        testkit::ScopedAllocationCounter counter;
         processor.processBlock(block, midi);
         std::printf("  %-52s %9s      %5zu heap allocations\n", "processBlock (audio thread), for comparison",
                     "", counter.allocations());
@@ -165,7 +165,7 @@ void paintFigures()
     analyzer.setBounds(0, 0, 824, 210);
     // With audio playing, a tick's worth of new samples (1600 at 48 kHz and 30 Hz) reaches the
     // ring before every step, so every step transforms; pushing them is a small part of the step.
-    const auto tickOfNoise = test::noiseBuffer(2, 1600, 7, 0.5f);
+    const auto tickOfNoise = testkit::noiseBuffer(2, 1600, 7, 0.5f);
     const auto analyzerStep = measure(
         [&]
         {

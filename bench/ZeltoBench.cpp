@@ -9,7 +9,7 @@
 #include "KernelTiming.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQKernels.h"
-#include "support/ProcessorFixture.h"
+#include "testkit/AudioBuffers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 juce::AudioBuffer<float> whiteNoise(int channels, int frames, unsigned seed = 20240601)
 {
-    return test::noiseBuffer(channels, frames, seed, 0.5f);
+    return testkit::noiseBuffer(channels, frames, seed, 0.5f);
 }
 
 /** One processor working on some of the channels (a mono plug-in runs once per channel). */

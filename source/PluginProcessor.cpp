@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "Params.h"
-#include "PluginEditor.h"
 #include "Presets.h"
+#include "editor/PluginEditor.h"
 #include "state/StateRestore.h"
 
 ZeltoProcessor::ZeltoProcessor()

@@ -1,6 +1,6 @@
 // The audio thread must not touch the heap once the processor is prepared.
 #include "PluginProcessor.h"
-#include "support/AllocationCounter.h"
+#include "testkit/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST(Realtime, ProcessBlockNeitherAllocatesNorFreesWhileParametersMoveAndBypassT
             if (block % 37 == 0)
                 test::setParam(state, "bypass", test::getParam(state, "bypass") > 0.5f ? 0.0f : 1.0f);
 
-            test::ScopedAllocationCounter counter;
+            testkit::ScopedAllocationCounter counter;
             processor.processBlock(buffer, midi);
             allocations += counter.allocations();
             frees += counter.frees();
@@ -104,7 +104,7 @@ TEST(Realtime, TheCounterSeesEveryKindOfAllocation)
     for (const auto& kind : allocationKinds)
     {
         SCOPED_TRACE(kind.name);
-        test::ScopedAllocationCounter counter;
+        testkit::ScopedAllocationCounter counter;
         kind.allocateAndFree();
         EXPECT_EQ(counter.allocations(), 1u);
         EXPECT_EQ(counter.frees(), 1u);

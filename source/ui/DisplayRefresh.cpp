@@ -1,7 +1,5 @@
 #include "DisplayRefresh.h"
 
-#include "FrequencyAxis.h"
-
 namespace kiv::ui
 {
 namespace

@@ -35,14 +35,4 @@ private:
     }
 };
 
-/** Whether the processor's rate is no longer the one a display was drawn for. Exact on purpose:
-    any other rate puts every bin and every point of the curve elsewhere. */
-inline bool rateChanged(double drawnFor, double now) noexcept
-{
-    return drawnFor < now || drawnFor > now;
-}
-
-/** How often the display's timers tick: the spectrum's analysis step and the curve's repaint. */
-inline constexpr int displayRefreshPeriodMs = 1000 / 30;
-
 } // namespace kiv::ui

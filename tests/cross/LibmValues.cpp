@@ -69,8 +69,7 @@ int main()
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ZeltoProcessor processor;
 
-    // The filter bank's angle: w0 = f * 2 pi / rate, f clamped below Nyquist, as in angleFor(), at
-    // every whole frequency any frequency parameter can hold.
+    // The filter bank's angle, at every whole frequency any frequency parameter can hold.
     int lowestHz = std::numeric_limits<int>::max(), highestHz = 0;
     for (const char* id :
          { Params::hpFreq, Params::lsFreq, Params::bellFreq, Params::hsFreq, Params::lpFreq })
@@ -82,23 +81,20 @@ int main()
     for (const double rate : sampleRates)
         for (int hz = lowestHz; hz <= highestHz; ++hz)
         {
-            const double f = std::min(static_cast<double>(static_cast<float>(hz)),
-                                      kiv::ParametricEQ::maxFrequencyRatio * rate);
-            const double w0 = f * 6.283185307179586 / rate;
+            const double w0 = kiv::stageAngle(static_cast<float>(hz), rate);
             print("cos", w0, std::cos(w0));
             print("sin", w0, std::sin(w0));
         }
 
-    // The shelves' and the bell's amplitude, A = 10^(dB / 40), and the shelves' sqrt(A), at every
-    // gain on the gains' grid (the three share one range).
+    // The shelves' and the bell's amplitude and the shelves' sqrt(A), at every gain on the gains'
+    // grid (the three share one range).
     const auto gains = rangeOf(processor, Params::bellGain);
     const int gainSteps = static_cast<int>(std::lround((gains.end - gains.start) / gains.interval));
     for (int step = 0; step <= gainSteps; ++step)
     {
         const float gainDb = gains.start + gains.interval * static_cast<float>(step);
-        const double exponent = static_cast<double>(gainDb) / 40.0;
-        const double amplitude = std::pow(10.0, exponent);
-        print("pow", 10.0, exponent, amplitude);
+        const double amplitude = kiv::gainAmplitude(gainDb);
+        print("pow", 10.0, kiv::amplitudeExponent(gainDb), amplitude);
         print("sqrt", amplitude, std::sqrt(amplitude));
     }
 

@@ -1,8 +1,8 @@
 #include "editor/InterfaceSizeMenu.h"
 
-#include "EqDisplay.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "editor/EqDisplay.h"
+#include "editor/PluginEditor.h"
 #include "support/EditorChildren.h"
 #include "support/KnobSlider.h"
 #include "support/SettingsFile.h"

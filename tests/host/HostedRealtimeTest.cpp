@@ -1,8 +1,8 @@
 // The built bundles on the audio thread, as a host drives them: once prepared, a block through the
 // format's wrapper and the plug-in allocates and frees nothing, whatever the block's length.
 #include "HostedBundle.h"
-#include "support/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
+#include "testkit/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ HeapUse heapUseInSteadyState(juce::AudioPluginInstance& instance, int preparedBl
     const auto play = [&](int length, bool counted)
     {
         juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), length);
-        std::optional<test::ScopedAllocationCounter> counter;
+        std::optional<testkit::ScopedAllocationCounter> counter;
         if (counted)
             counter.emplace();
         instance.processBlock(block, midi);

@@ -1,6 +1,7 @@
 #include "HostedBundle.h"
 #include "PluginProcessor.h"
 #include "Presets.h"
+#include "support/CommandRun.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,10 @@ juce::StringArray descriptionFiles()
     return files;
 }
 
-/** Runs a command line tool and returns everything it printed, or nothing if it could not start. */
+/** Everything a command line tool printed. */
 juce::String run(const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-    return process.readAllProcessOutput();
+    return test::runCommand(command).output;
 }
 
 std::string escaped(const std::string& text)

@@ -2,6 +2,7 @@
 // opens at the interface size remembered in the user's settings file, stays whole on a screen
 // too small for that size, and a size chosen in its menu is there again when the app is started
 // anew. Without a display it says so; --help and --version answer without one.
+#include "support/CommandRun.h"
 #include "support/PollUntil.h"
 #include "support/SettingsXml.h"
 
@@ -20,21 +21,9 @@ constexpr int designWidth = 860, designHeight = 520;
 // The Standalone's window is titled with the plug-in's name.
 constexpr const char* windowTitle = "^KIV ZELTO$";
 
-struct Output
+test::CommandRun run(const juce::StringArray& command)
 {
-    juce::String text;
-    int exitCode = -1;
-};
-
-Output run(const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return {};
-    Output output{ process.readAllProcessOutput() };
-    if (process.waitForProcessToFinish(20000))
-        output.exitCode = static_cast<int>(process.getExitCode());
-    return output;
+    return test::runCommand(command, 20000);
 }
 
 /** An X server of the test's own, of the given screen size, on a free display. */
@@ -131,7 +120,7 @@ protected:
     {
         command.insert(0, "DISPLAY=" + display.name);
         command.insert(0, "env");
-        return run(command).text;
+        return run(command).output;
     }
 
     void writeSettings(const juce::String& content)
@@ -189,23 +178,6 @@ protected:
         return last;
     }
 
-    /** The geometry once the window has kept it for a few readings: for a size not known ahead. */
-    std::optional<Geometry> settledGeometry()
-    {
-        std::optional<Geometry> last;
-        int unchanged = 0;
-        test::pollUntil(
-            [&]
-            {
-                const auto now = geometry(window);
-                unchanged = now.has_value() && last.has_value() && *now == *last ? unchanged + 1 : 0;
-                last = now;
-                return unchanged >= 4;
-            },
-            20000, 100);
-        return last;
-    }
-
     /** Ends the app as Ctrl+C in its terminal does: JUCE quits, and the app saves its settings. */
     bool quit()
     {
@@ -251,7 +223,10 @@ protected:
             ADD_FAILURE() << started.message();
             return std::nullopt;
         }
-        const auto plain = settledGeometry();
+        // JUCE sizes the window before it shows it: once shown at the editor's size or more, what
+        // is beyond the editor is the frame.
+        const auto plain = geometryOnce([](const Geometry& g)
+                                        { return g.width >= designWidth && g.height >= designHeight; });
         quit();
         if (!plain.has_value())
         {
@@ -416,11 +391,11 @@ TEST(StandaloneCommandLine, AnswersOptionsAndNamesAMissingDisplay)
     {
         SCOPED_TRACE(c.what);
         const auto output = run(c.command);
-        EXPECT_EQ(output.exitCode, c.exitCode) << output.text;
-        EXPECT_TRUE(output.text.startsWith(c.says)) << output.text;
+        EXPECT_EQ(output.exitCode, c.exitCode) << output.output;
+        EXPECT_TRUE(output.output.startsWith(c.says)) << output.output;
         if (c.exitCode != 0)
         {
-            EXPECT_EQ(juce::StringArray::fromLines(output.text.trim()).size(), 1) << output.text;
+            EXPECT_EQ(juce::StringArray::fromLines(output.output.trim()).size(), 1) << output.output;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "HostedBundle.h"
 #include "HostedValues.h"
 #include "PluginProcessor.h"
+#include "support/CommandRun.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +20,9 @@ namespace
 {
 const juce::File deb(ZELTO_DEB);
 
-struct Run
+test::CommandRun run(const juce::StringArray& command)
 {
-    int exitCode = -1;
-    juce::String output; // stdout and stderr
-};
-
-Run run(const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start: " + command.joinIntoString(" ") };
-    Run result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    result.exitCode = static_cast<int>(process.getExitCode());
-    return result;
+    return test::runCommand(command);
 }
 
 /** The package's files in a temporary folder, removed again when the test ends. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqDisplay.h"
+#include "editor/EqDisplay.h"
 #include "ui/LabeledKnob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

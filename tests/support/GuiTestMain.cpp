@@ -3,7 +3,7 @@
 // tests needs no display.
 //
 // The tests put editors in real windows on a bare X server, so X errors must not end the run
-// (support/XErrors.h).
+// (testkit/XErrors.h).
 //
 // The editor reads the user's own settings (its interface size) from the home folder. The run
 // gets a fresh, empty home of its own, so that a developer's chosen size never shows in the
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "support/XErrors.h"
+#include "testkit/XErrors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +31,7 @@ public:
         home = juce::File::createTempFile("zelto-ui-home");
         home.createDirectory();
         ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-        test::letXErrorsPass();
+        testkit::letXErrorsPass();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         requireFonts();
     }

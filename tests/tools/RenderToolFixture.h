@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "support/CommandRun.h"
 #include "support/ProcessorFixture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -135,15 +136,8 @@ protected:
             command.add(argument.rfind('@', 0) == 0 ? file(argument.substr(1)).getFullPathName()
                                                     : juce::String(argument));
 
-        juce::ChildProcess process;
-        if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-
-        ToolRun run;
-        run.output = process.readAllProcessOutput().toStdString();
-        process.waitForProcessToFinish(60000);
-        run.exitCode = (int)process.getExitCode();
-        return run;
+        const auto run = runCommand(command);
+        return { run.exitCode, run.output.toStdString() };
     }
 
     /** Every file in the folder with its contents, to show that a run changed nothing. */

@@ -1,8 +1,8 @@
 #include "EditorScreenshot.h"
 
-#include "EqDisplay.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "editor/EqDisplay.h"
+#include "editor/PluginEditor.h"
 #include "ui/SpectrumAnalyzer.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace test
+namespace testkit
 {
 /** Counts heap allocations and frees made by the current thread while an instance lives.
     Works in a test executable that links AllocationCounter.cpp, which replaces the global
@@ -19,4 +19,4 @@ public:
     ScopedAllocationCounter(const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator=(const ScopedAllocationCounter&) = delete;
 };
-} // namespace test
+} // namespace testkit

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-namespace test
+namespace testkit
 {
 /** A JUCE application installs an X error handler that lets an error pass (JUCE asks for window
     properties that a bare X server without a window manager does not know); Xlib's own handler
@@ -11,4 +11,4 @@ inline void letXErrorsPass()
 {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
-} // namespace test
+} // namespace testkit

@@ -1,11 +1,11 @@
 // The editor drawn at the interface sizes the user can choose: the same layout, larger, drawn at
 // the higher resolution, hit where it is drawn, remembered for the next window, and combined
 // with a host's own scale without leaving the screen.
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
-#include "EqDisplay.h"
 #include "Params.h"
 #include "PluginProcessor.h"
+#include "editor/EqDisplay.h"
 #include "editor/InterfaceSize.h"
 #include "editor/UserSettings.h"
 #include "ui/LabeledKnob.h"

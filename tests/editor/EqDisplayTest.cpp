@@ -1,4 +1,4 @@
-#include "EqDisplay.h"
+#include "editor/EqDisplay.h"
 #include "Params.h"
 #include "PluginProcessor.h"
 #include "dsp/ParametricEQ.h"

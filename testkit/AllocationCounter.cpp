@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "testkit/AllocationCounter.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,7 +30,7 @@ void noteFree(void* p)
 }
 } // namespace
 
-namespace test
+namespace testkit
 {
 ScopedAllocationCounter::ScopedAllocationCounter()
 {
@@ -52,7 +52,7 @@ std::size_t ScopedAllocationCounter::frees() const
 {
     return freeCount;
 }
-} // namespace test
+} // namespace testkit
 
 extern "C"
 {

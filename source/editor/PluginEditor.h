@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EqDisplay.h"
 #include "Params.h"
 #include "PluginProcessor.h"
+#include "editor/EqDisplay.h"
 #include "editor/InterfaceSizeMenu.h"
 #include "ui/KivLookAndFeel.h"
 #include "ui/LabeledKnob.h"
