@@ -43,8 +43,8 @@ std::vector<std::size_t> scanLengths()
     std::vector<std::size_t> lengths;
     for (std::size_t n = 1; n <= 64; ++n)
         lengths.push_back(n);
-    for (std::size_t n : { 80, 96, 112, 128, 160, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096 })
-        lengths.push_back(n);
+    for (int n : { 80, 96, 112, 128, 160, 192, 256, 384, 512, 768, 1024, 1536, 2048, 3072, 4096 })
+        lengths.push_back(static_cast<std::size_t>(n));
     return lengths;
 }
 
