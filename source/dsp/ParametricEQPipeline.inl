@@ -95,7 +95,7 @@ struct Pipeline
         }
         ring = &outputs;
         // Rows not yet written read as zeros. Zeroed here, next to the stores below: value-
-        // initialising the ring where it is declared made SSE2's 16-frame blocks 8 % slower.
+        // initialising the ring where it is declared made short blocks measurably slower.
         for (auto& row : ring->row)
             for (auto& x : row)
                 x = 0.0f;
