@@ -94,13 +94,13 @@ constexpr std::size_t shortestBlockForAvx(std::size_t channels) noexcept
 constexpr FilterKernelChoice explainFilterKernelChoice(const ProcessorKernels& processor,
                                                        const FilterBlock& block) noexcept
 {
-    if (processor.neon)
-        return { FilterKernel::neon, "the vector kernel of every AArch64 processor" };
-    if (!processor.sse2)
+    if (!processor.sse2 && !processor.neon)
         return { FilterKernel::portable, "no vector kernel for this processor" };
     // A block shorter than the narrowest pipeline's fill runs its slow path for every step.
     if (block.frames < pipelineFill(2, block.channels, block.stages))
-        return { FilterKernel::portable, "shorter than SSE2's pipeline takes to fill" };
+        return { FilterKernel::portable, "shorter than the two-lane pipeline takes to fill" };
+    if (processor.neon)
+        return { FilterKernel::neon, "the vector kernel of every AArch64 processor" };
     if (processor.avx512 && processor.avx512FullRate &&
         block.frames >= pipelineFill(8, block.channels, block.stages))
         return { FilterKernel::avx512, "512-bit arithmetic at full rate here, and the fewest steps a block" };

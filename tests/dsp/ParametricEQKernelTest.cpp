@@ -527,7 +527,8 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlock)
         block.frames = n;
         return block;
     };
-    // Five stages fill SSE2's stereo pipeline in 4 steps, its mono one and the wider ones in 12.
+    // Five stages fill the two-lane stereo pipelines (SSE2, NEON) in 4 steps, the mono ones and the
+    // wider ones in 12.
     const struct
     {
         const char* processor;
@@ -556,6 +557,7 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlock)
         { "AMD AVX-512, two stages fill sooner", amdAvx512, kiv::FilterBlock{ 2, 2, 3 },
           FilterKernel::avx512 },
         { "NEON", arm, frames(stereo, 16), FilterKernel::neon },
+        { "NEON, shorter than its fill", arm, frames(stereo, 3), FilterKernel::portable },
     };
     for (const auto& c : cases)
         EXPECT_EQ(kiv::chooseFilterKernel(c.kernels, c.block), c.chosen) << c.processor;
