@@ -3,9 +3,10 @@
 # and drains, which lanes have a sample is known when compiling, and the states are blended by
 # immediates (vblendpd), one operation each; a blend by a mask in a register (vblendvpd) takes up
 # to three. Only blocks shorter than the fill, and the states saved after a block, blend by masks,
-# a few in each pipeline: so in every function of the AVX kernel the immediate blends must
-# outnumber the others at least twice over. The lanes are template arguments in the code; this
-# catches a change or a compiler that makes the fill and drain blend by masks all the same.
+# and a compiler may unroll those into several copies (GCC 14 does, more than GCC 12): so across
+# the AVX kernel the immediate blends must outnumber the others at least twice over. The lanes are
+# template arguments in the code; this catches a change or a compiler that makes the fill and
+# drain blend by masks all the same, when the immediates all but vanish.
 execute_process(COMMAND "${OBJDUMP}" -d --no-show-raw-insn -C "${LIBRARY}"
                 OUTPUT_VARIABLE disassembly RESULT_VARIABLE failed)
 if(failed)
@@ -34,15 +35,16 @@ endforeach()
 if(NOT functions)
     message(FATAL_ERROR "no blend in the AVX kernel of ${LIBRARY}: not the filter bank, or no AVX kernel")
 endif()
-set(faults "")
+set(immediates 0)
+set(masked 0)
 foreach(key IN LISTS functions)
-    set(summary "${${key}_vblendpd} vblendpd, ${${key}_vblendvpd} vblendvpd in ${${key}_name}")
-    message(STATUS "${summary}")
-    math(EXPR twiceVariable "2 * ${${key}_vblendvpd}")
-    if(${key}_vblendpd LESS twiceVariable)
-        string(APPEND faults "\n  ${summary}")
-    endif()
+    message(STATUS "${${key}_vblendpd} vblendpd, ${${key}_vblendvpd} vblendvpd in ${${key}_name}")
+    math(EXPR immediates "${immediates} + ${${key}_vblendpd}")
+    math(EXPR masked "${masked} + ${${key}_vblendvpd}")
 endforeach()
-if(faults)
-    message(FATAL_ERROR "the AVX kernel blends by masks in registers where it should by immediates:${faults}")
+math(EXPR twiceMasked "2 * ${masked}")
+if(immediates LESS twiceMasked)
+    message(FATAL_ERROR "the AVX kernel blends by masks in registers where it should by immediates: "
+                        "${immediates} vblendpd against ${masked} vblendvpd")
 endif()
+message(STATUS "the AVX kernel: ${immediates} vblendpd, ${masked} vblendvpd")
