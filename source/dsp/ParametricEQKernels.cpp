@@ -289,6 +289,14 @@ struct Isa
 #else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#if __GNUC__ >= 12
+// The steady loop's three registers of work, scheduled by GCC so that the adds and multiplies of
+// each recursion wait less for a port: before register allocation, which GCC does on x86 only
+// where asked, with an eye on register pressure (without it, it spills), and after allocation
+// with its selective scheduler. Measured faster with GCC 12 and 14 (docs/kernels.md); SSE2 and
+// AVX-512 run slower or no faster with it.
+#pragma GCC optimize("schedule-insns", "sched-pressure", "selective-scheduling2")
+#endif
 #endif
 
 namespace avx

@@ -89,6 +89,11 @@ constexpr std::size_t shortestBlockForAvx(std::size_t channels) noexcept
     return channels > 1 ? 24 : 64;
 }
 
+/** Where AVX-512 runs at full rate, blocks from this long run AVX all the same: its fill and drain
+    then count for little, and three registers of AVX leave two of twelve lanes idle where two of
+    AVX-512 leave six of sixteen. */
+inline constexpr std::size_t longestBlocksForAvx = 512;
+
 /** The kernel automatic runs for a block on a processor with these kernels. Inline, as it runs
     for every block. */
 constexpr FilterKernelChoice explainFilterKernelChoice(const ProcessorKernels& processor,
@@ -102,7 +107,7 @@ constexpr FilterKernelChoice explainFilterKernelChoice(const ProcessorKernels& p
     if (processor.neon)
         return { FilterKernel::neon, "the vector kernel of every AArch64 processor" };
     if (processor.avx512 && processor.avx512FullRate &&
-        block.frames >= pipelineFill(8, block.channels, block.stages))
+        block.frames >= pipelineFill(8, block.channels, block.stages) && block.frames < longestBlocksForAvx)
         return { FilterKernel::avx512, "512-bit arithmetic at full rate here, and the fewest steps a block" };
     if (processor.avx && block.frames >= shortestBlockForAvx(block.channels))
         return { FilterKernel::avx, "the fewest operations a frame" };

@@ -168,26 +168,39 @@ struct Pipeline
         return lanes;
     }
 
-    /** A state's next value in the lanes of register r whose stage has a sample at this step,
-        its current one in the others. While filling or draining they are known when compiling:
-        a register all of whose stages have one selects nothing, and the others blend by an
-        immediate, which takes one operation where a blend by a mask in a register takes up to
-        three. Only blocks shorter than the fill tell them at run time. */
-    template <Phase phase, std::size_t edgeStep, int r>
-    static KIV_EQ_INLINE D keepWhereSample(Mask valid, D next, D current) noexcept
+    /** A state's next value in the lanes whose stage has a sample at this step, its current one
+        in the others. While filling or draining they are known when compiling: a register all
+        of whose stages have one selects nothing, and the others blend by an immediate, which
+        takes one operation where a blend by a mask in a register takes up to three. */
+    template <Phase phase, std::size_t edgeStep>
+    static KIV_EQ_INLINE D keepWhereSample(int r, Mask valid, D next, D current) noexcept
     {
         if constexpr (phase == Phase::steady)
             return next;
         else if constexpr (phase == Phase::short_)
             return Isa::select(valid, next, current);
         else
-            return keepWhereSampleAt<lanesWithSampleAt(phase, edgeStep, r), usedLanes(r)>(next, current);
+            return keepWhereSampleIn<phase, edgeStep>(r, next, current,
+                                                      std::make_integer_sequence<int, regs>{});
     }
 
-    template <unsigned lanes, unsigned used>
+    // The register loops are unrolled, so r is known when compiling and one of these remains
+    // (tests/dsp/ImmediateBlends.cmake reads the built code for it).
+    template <Phase phase, std::size_t edgeStep, int... registers>
+    static KIV_EQ_INLINE D keepWhereSampleIn(int r, D next, D current,
+                                             std::integer_sequence<int, registers...>) noexcept
+    {
+        D kept = next;
+        ((r == registers ? (kept = keepWhereSampleAt<phase, edgeStep, registers>(next, current), 0) : 0),
+         ...);
+        return kept;
+    }
+
+    template <Phase phase, std::size_t edgeStep, int r>
     static KIV_EQ_INLINE D keepWhereSampleAt(D next, D current) noexcept
     {
-        if constexpr (lanes == used)
+        constexpr unsigned lanes = lanesWithSampleAt(phase, edgeStep, r);
+        if constexpr (lanes == usedLanes(r))
             return next;
         else
             return Isa::template blend<lanes>(next, current);
@@ -251,11 +264,36 @@ struct Pipeline
         const F laterInput =
             hasLaterInput ? Isa::template carryFromInput<Channels>(first, second, later) : F{};
 
-        // Biquad::process, lane by lane, operation by operation, each register's index a
-        // constant, so that the lanes with a sample are too.
+        // Biquad::process, lane by lane, operation by operation.
         F lastOutputs{};
-        stepRegisters<phase, edgeStep>(std::make_integer_sequence<int, regs>{}, in, valid, laterInput,
-                                       outputs, lastOutputs);
+        for (int r = 0; r < regs; ++r)
+        {
+            // While the pipeline fills or drains, a register none of whose stages has a sample
+            // does nothing: what it would have stored is read only by lanes without a sample.
+            // Only the block's sample it passes on to register 0 is needed.
+            if ((phase == Phase::filling || phase == Phase::draining) &&
+                lanesWithSampleAt(phase, edgeStep, r) == 0)
+            {
+                if (r == regs - 1)
+                    Isa::storeFloats(outputs + r * floatsPerRegister,
+                                     Isa::template shiftIn<Channels>(laterInput, F{}));
+                continue;
+            }
+
+            const D y = Isa::add(Isa::mul(b0[r], in[r]), z1[r]);
+            const D nextZ1 = Isa::add(Isa::sub(Isa::mul(b1[r], in[r]), Isa::mul(a1[r], y)), z2[r]);
+            const D nextZ2 = Isa::sub(Isa::mul(b2[r], in[r]), Isa::mul(a2[r], y));
+            z1[r] = keepWhereSample<phase, edgeStep>(r, valid[r], nextZ1, z1[r]);
+            z2[r] = keepWhereSample<phase, edgeStep>(r, valid[r], nextZ2, z2[r]);
+            F floats = Isa::narrow(y);
+            if (r == lastReg)
+                lastOutputs = floats;
+            // The last register stores its outputs as register 0 takes them `lag` steps on: one
+            // stage down, with the block's sample for that step in the top lanes.
+            if (r == regs - 1)
+                floats = Isa::template shiftIn<Channels>(laterInput, floats);
+            Isa::storeFloats(outputs + r * floatsPerRegister, floats);
+        }
 
         if (hasOutput)
         {
@@ -263,46 +301,6 @@ struct Pipeline
             first[n] = Isa::template lane<lastPos>(lastOutputs);
             if constexpr (Channels > 1)
                 second[n] = Isa::template lane<lastPos + 1>(lastOutputs);
-        }
-    }
-
-    template <Phase phase, std::size_t edgeStep, int... registers>
-    KIV_EQ_INLINE void stepRegisters(std::integer_sequence<int, registers...>, const D* in, const Mask* valid,
-                                     F laterInput, float* outputs, F& lastOutputs) noexcept
-    {
-        (stepRegister<phase, edgeStep, registers>(in[registers], valid[registers], laterInput, outputs,
-                                                  lastOutputs),
-         ...);
-    }
-
-    template <Phase phase, std::size_t edgeStep, int r>
-    KIV_EQ_INLINE void stepRegister(D in, Mask valid, F laterInput, float* outputs, F& lastOutputs) noexcept
-    {
-        // While the pipeline fills or drains, a register none of whose stages has a sample does
-        // nothing: what it would have stored is read only by lanes without a sample. Only the
-        // block's sample it passes on to register 0 is needed.
-        if constexpr ((phase == Phase::filling || phase == Phase::draining) &&
-                      lanesWithSampleAt(phase, edgeStep, r) == 0)
-        {
-            if constexpr (r == regs - 1)
-                Isa::storeFloats(outputs + r * floatsPerRegister,
-                                 Isa::template shiftIn<Channels>(laterInput, F{}));
-        }
-        else
-        {
-            const D y = Isa::add(Isa::mul(b0[r], in), z1[r]);
-            const D nextZ1 = Isa::add(Isa::sub(Isa::mul(b1[r], in), Isa::mul(a1[r], y)), z2[r]);
-            const D nextZ2 = Isa::sub(Isa::mul(b2[r], in), Isa::mul(a2[r], y));
-            z1[r] = keepWhereSample<phase, edgeStep, r>(valid, nextZ1, z1[r]);
-            z2[r] = keepWhereSample<phase, edgeStep, r>(valid, nextZ2, z2[r]);
-            F floats = Isa::narrow(y);
-            if constexpr (r == lastReg)
-                lastOutputs = floats;
-            // The last register stores its outputs as register 0 takes them `lag` steps on: one
-            // stage down, with the block's sample for that step in the top lanes.
-            if constexpr (r == regs - 1)
-                floats = Isa::template shiftIn<Channels>(laterInput, floats);
-            Isa::storeFloats(outputs + r * floatsPerRegister, floats);
         }
     }
 

@@ -486,7 +486,7 @@ TEST(FilterKernels, ProcessClearsOnlyTheChannelWhoseStateIsNoLongerFinite)
     }
 }
 
-TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToTheFastest)
+TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToAutomatic)
 {
     // Every build lacks at least one of them: the x86 kernels or the Arm one.
     int lacking = 0;
@@ -507,7 +507,8 @@ TEST(FilterKernels, AKernelThisProcessorLacksFallsBackToTheFastest)
         const FilterKernel ran = kiv::processWithKernel(a, kernel, pointers, 2, 300).kernel;
         reference(b, viaReference, 0, 300);
 
-        EXPECT_EQ(ran, kiv::fastestFilterKernel()) << "in place of " << kiv::filterKernelName(kernel);
+        EXPECT_EQ(ran, kiv::automaticFilterKernel({ 2, kiv::ParametricEQ::numStages, 300 }))
+            << "in place of " << kiv::filterKernelName(kernel);
         EXPECT_EQ(firstDifference(viaKernel, viaReference), -1) << kiv::filterKernelName(kernel);
     }
     EXPECT_GT(lacking, 0);
@@ -552,7 +553,9 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlock)
         { "Intel AVX-512, long block", intelAvx512, frames(stereo, 4096), FilterKernel::avx },
         { "AMD AVX-512, shorter than its fill", amdAvx512, frames(stereo, 11), FilterKernel::sse2 },
         { "AMD AVX-512, its fill", amdAvx512, frames(stereo, 12), FilterKernel::avx512 },
-        { "AMD AVX-512, long block", amdAvx512, frames(stereo, 4096), FilterKernel::avx512 },
+        { "AMD AVX-512, just short of AVX's long blocks", amdAvx512, frames(stereo, 511),
+          FilterKernel::avx512 },
+        { "AMD AVX-512, long block", amdAvx512, frames(stereo, 512), FilterKernel::avx },
         { "AMD AVX-512, mono at its fill", amdAvx512, frames(mono, 12), FilterKernel::avx512 },
         { "AMD AVX-512, two stages fill sooner", amdAvx512, kiv::FilterBlock{ 2, 2, 3 },
           FilterKernel::avx512 },
