@@ -44,9 +44,10 @@ struct ProcessorKernels
 {
     bool sse2 = false, avx = false, avx512 = false, neon = false;
 
-    /** 512-bit arithmetic at the rate and clock of 256-bit arithmetic, with AVX-512's pipeline
-        then the fastest from the first block it fills: AMD's processors from Zen 4 on. Intel's
-        with AVX-512 run AVX faster at every block length that AVX suits. */
+    /** 512-bit arithmetic at the rate and clock of 256-bit arithmetic, which makes AVX-512's
+        pipeline the fastest from the first block it fills up to a few hundred frames: AMD's
+        processors from Zen 4 on. Intel's with AVX-512 run AVX faster at every block length that
+        AVX suits. */
     bool avx512FullRate = false;
 };
 
