@@ -1,7 +1,7 @@
 // The audio thread must not touch the heap once the processor is prepared.
 #include "PluginProcessor.h"
-#include "testkit/AllocationCounter.h"
 #include "support/ProcessorFixture.h"
+#include "testkit/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
