@@ -493,48 +493,8 @@ struct Bench
         it, what automatic runs at each block size and why (bench/kernels). */
     void filterBankKernels()
     {
-        printHeader("kiv::ParametricEQ alone, stereo, all five stages on, per kernel");
-        const kiv::FilterKernel kernels[] = { kiv::FilterKernel::portable, kiv::FilterKernel::sse2,
-                                              kiv::FilterKernel::avx,      kiv::FilterKernel::avx512,
-                                              kiv::FilterKernel::neon,     kiv::FilterKernel::automatic };
-        std::vector<kiv::FilterKernel> available;
-        for (const auto kernel : kernels)
-            if (kiv::filterKernelAvailable(kernel))
-                available.push_back(kernel);
-        std::vector<std::map<int, double>> figures(available.size());
-        std::map<int, double> fastest, automatic;
-        for (int size : blockSizes)
-        {
-            const auto ns = bench::kernelsNsPerFrame(available, 2, static_cast<std::size_t>(size));
-            for (std::size_t k = 0; k < available.size(); ++k)
-            {
-                figures[k][size] = ns[k];
-                if (available[k] == kiv::FilterKernel::automatic)
-                    automatic[size] = ns[k];
-                else if (fastest.count(size) == 0 || ns[k] < fastest[size])
-                    fastest[size] = ns[k];
-            }
-        }
-        for (std::size_t k = 0; k < available.size(); ++k)
-            printRow(kiv::filterKernelName(available[k]), figures[k]);
-        std::map<int, double> ratios;
-        for (int size : blockSizes)
-            ratios[size] = automatic[size] / fastest[size];
-        printRow("(automatic against the fastest kernel)", ratios, {}, Figures::ratios);
-
-        const double floor = bench::recursionFloorNsPerFrame();
-        std::printf(
-            "  %-44s %9.2f ns a frame at any block size; automatic at 512 frames takes %.2f times it\n",
-            "(floor: one stage's recursion, alone)", floor, automatic[512] / floor);
-
-        const auto here = kiv::thisProcessorsKernels();
-        for (int size : blockSizes)
-        {
-            const auto choice = kiv::explainFilterKernelChoice(
-                here, { 2, kiv::ParametricEQ::numStages, static_cast<std::size_t>(size) });
-            std::printf("  automatic at %4d frames: %s, %s\n", size, kiv::filterKernelName(choice.kernel),
-                        choice.reason);
-        }
+        std::printf("\nkiv::ParametricEQ alone, stereo, all five stages on, ns per frame, per kernel\n");
+        bench::printKernelTable(2);
     }
 
     /** The format's search, with lilv's notes about bundles it already knows kept off the screen. */

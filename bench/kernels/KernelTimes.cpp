@@ -6,37 +6,16 @@
 
 #include "KernelTiming.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace
 {
+using bench::automaticAgainstFastest;
+using bench::blockOf;
+using bench::timedKernels;
 using kiv::FilterKernel;
-
-kiv::FilterBlock blockOf(int channels, std::size_t frames)
-{
-    return { static_cast<std::size_t>(channels), kiv::ParametricEQ::numStages, frames };
-}
-
-/** Every kernel this processor runs, then automatic. */
-std::vector<FilterKernel> timedKernels()
-{
-    std::vector<FilterKernel> kernels;
-    for (const auto kernel : { FilterKernel::portable, FilterKernel::sse2, FilterKernel::avx,
-                               FilterKernel::avx512, FilterKernel::neon })
-        if (kiv::filterKernelAvailable(kernel))
-            kernels.push_back(kernel);
-    kernels.push_back(FilterKernel::automatic);
-    return kernels;
-}
-
-/** Automatic's time (the last) against the fastest of the others. */
-double automaticAgainstFastest(const std::vector<double>& ns)
-{
-    return ns.back() / *std::min_element(ns.begin(), ns.end() - 1);
-}
 
 std::vector<std::size_t> scanLengths()
 {
@@ -77,38 +56,6 @@ void scan(int channels)
     std::printf("automatic is at most %.3f times the fastest kernel (at %zu frames)\n", worst, worstLength);
 }
 
-/** The kernels at the lengths the benchmark reports, automatic among them, and why it chose. */
-void table(int channels)
-{
-    const std::size_t lengths[] = { 16, 32, 64, 512, 4096 };
-    const auto kernels = timedKernels();
-    std::vector<std::vector<double>> ns; // by length, then kernel
-    for (const auto n : lengths)
-        ns.push_back(bench::kernelsNsPerFrame(kernels, channels, n));
-
-    std::printf("  %-12s", "frames");
-    for (const auto n : lengths)
-        std::printf(" %8zu", n);
-    for (std::size_t k = 0; k < kernels.size(); ++k)
-    {
-        std::printf("\n  %-12s", kiv::filterKernelName(kernels[k]));
-        for (std::size_t i = 0; i < std::size(lengths); ++i)
-            std::printf(" %8.2f", ns[i][k]);
-    }
-    std::printf("\n  %-12s", "vs fastest");
-    for (std::size_t i = 0; i < std::size(lengths); ++i)
-        std::printf(" %8.3f", automaticAgainstFastest(ns[i]));
-    std::printf("\n  %-12s %8.2f (one stage's recursion alone, any block length)\n", "floor",
-                bench::recursionFloorNsPerFrame());
-
-    const auto processor = kiv::thisProcessorsKernels();
-    for (const auto n : lengths)
-    {
-        const auto choice = kiv::explainFilterKernelChoice(processor, blockOf(channels, n));
-        std::printf("  automatic at %4zu frames: %s, %s\n", n, kiv::filterKernelName(choice.kernel),
-                    choice.reason);
-    }
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +80,6 @@ int main(int argc, char** argv)
     if (scanAll)
         scan(channels);
     else
-        table(channels);
+        bench::printKernelTable(channels);
     return 0;
 }

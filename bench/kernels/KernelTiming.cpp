@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -100,5 +101,57 @@ double recursionFloorNsPerFrame(int passes)
         best = std::min(best, secondsThroughOneStage(work, eq.bell[0]));
     }
     return best * 1e9 / static_cast<double>(passFrames);
+}
+kiv::FilterBlock blockOf(int channels, std::size_t frames)
+{
+    return { static_cast<std::size_t>(channels), kiv::ParametricEQ::numStages, frames };
+}
+
+std::vector<kiv::FilterKernel> timedKernels()
+{
+    std::vector<kiv::FilterKernel> kernels;
+    for (const auto kernel : { kiv::FilterKernel::portable, kiv::FilterKernel::sse2, kiv::FilterKernel::avx,
+                               kiv::FilterKernel::avx512, kiv::FilterKernel::neon })
+        if (kiv::filterKernelAvailable(kernel))
+            kernels.push_back(kernel);
+    kernels.push_back(kiv::FilterKernel::automatic);
+    return kernels;
+}
+
+double automaticAgainstFastest(const std::vector<double>& ns)
+{
+    return ns.back() / *std::min_element(ns.begin(), ns.end() - 1);
+}
+
+void printKernelTable(int channels)
+{
+    const std::size_t lengths[] = { 16, 32, 64, 512, 4096 };
+    const auto kernels = timedKernels();
+    std::vector<std::vector<double>> ns; // by length, then kernel
+    for (const auto n : lengths)
+        ns.push_back(kernelsNsPerFrame(kernels, channels, n));
+
+    std::printf("  %-12s", "frames");
+    for (const auto n : lengths)
+        std::printf(" %8zu", n);
+    for (std::size_t k = 0; k < kernels.size(); ++k)
+    {
+        std::printf("\n  %-12s", kiv::filterKernelName(kernels[k]));
+        for (std::size_t i = 0; i < std::size(lengths); ++i)
+            std::printf(" %8.2f", ns[i][k]);
+    }
+    std::printf("\n  %-12s", "vs fastest");
+    for (std::size_t i = 0; i < std::size(lengths); ++i)
+        std::printf(" %8.3f", automaticAgainstFastest(ns[i]));
+    std::printf("\n  %-12s %8.2f (one stage's recursion alone, any block length)\n", "floor",
+                recursionFloorNsPerFrame());
+
+    const auto processor = kiv::thisProcessorsKernels();
+    for (const auto n : lengths)
+    {
+        const auto choice = kiv::explainFilterKernelChoice(processor, blockOf(channels, n));
+        std::printf("  automatic at %4zu frames: %s, %s\n", n, kiv::filterKernelName(choice.kernel),
+                    choice.reason);
+    }
 }
 } // namespace bench

@@ -33,4 +33,17 @@ std::vector<double> kernelsNsPerFrame(const std::vector<kiv::FilterKernel>& kern
     chain; here it runs alone, one stage of one channel, through the plain per-sample filter.
     A chain from sample to sample knows no blocks, so one figure stands for every block size. */
 double recursionFloorNsPerFrame(int passes = 20);
+/** A block of five stages on. */
+kiv::FilterBlock blockOf(int channels, std::size_t frames);
+
+/** Every kernel this processor runs, then automatic. */
+std::vector<kiv::FilterKernel> timedKernels();
+
+/** Automatic's time (the last of timedKernels()) against the fastest of the others. */
+double automaticAgainstFastest(const std::vector<double>& ns);
+
+/** Prints every kernel and automatic at 16, 32, 64, 512 and 4096 frames, automatic against the
+    fastest, the floor, and what automatic chose at each length and why. */
+void printKernelTable(int channels);
+
 } // namespace bench
