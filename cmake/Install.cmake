@@ -16,12 +16,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The plug-in bundles, whole. Hosts load their libraries with dlopen, which needs no execute bit.
-foreach(format VST3 LV2)
-    get_target_property(bundle Zelto_${format} JUCE_PLUGIN_ARTEFACT_FILE)
-    string(TOLOWER "${format}" folder)
-    install(DIRECTORY "${bundle}" DESTINATION lib/${folder}
-        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-endforeach()
+set(bundlePermissions FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+get_target_property(vst3Bundle Zelto_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+install(DIRECTORY "${vst3Bundle}" DESTINATION lib/vst3 ${bundlePermissions})
+install(DIRECTORY "$<TARGET_FILE_DIR:Zelto_LV2>" DESTINATION lib/lv2 ${bundlePermissions})
 
 install(PROGRAMS "$<TARGET_FILE:Zelto_Standalone>" DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME zelto)
 install(TARGETS zelto-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,6 @@
 # The plug-in as hosts see it. Audio Unit settings are used on macOS and ignored elsewhere.
-set(ZELTO_LV2_URI "https://kiv.audio/plugins/zelto")
+# JUCE wraps the processor for the AU, VST3 and Standalone; the LV2 has an entry point of its own
+# (cmake/Lv2Bundle.cmake).
 
 juce_add_plugin(Zelto
     PRODUCT_NAME "Zelto"
@@ -11,7 +12,7 @@ juce_add_plugin(Zelto
     VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Kivv
     PLUGIN_CODE Zlto
-    FORMATS AU VST3 LV2 Standalone
+    FORMATS AU VST3 Standalone
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -21,7 +22,6 @@ juce_add_plugin(Zelto
     AU_MAIN_TYPE kAudioUnitType_Effect
     AU_SANDBOX_SAFE TRUE
     VST3_CATEGORIES Fx EQ
-    LV2URI "${ZELTO_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_link_libraries(Zelto
@@ -34,9 +34,6 @@ target_link_libraries(Zelto
         juce::juce_recommended_warning_flags)
 
 target_compile_definitions(Zelto PUBLIC
-    # Some JUCE 7 packages ignore LV2URI unless the macro itself is set; the bundle's
-    # description and the binary must agree on it.
-    "JucePlugin_LV2URI=\"${ZELTO_LV2_URI}\""
     JUCE_FORCE_USE_LEGACY_PARAM_IDS=0
     JUCE_USE_STUDIO_ONE_COMPATIBLE_PARAMETERS=1
     JUCE_AU_WRAPPERS_SAVE_PROGRAM_STATES=0
@@ -45,14 +42,7 @@ target_compile_definitions(Zelto PUBLIC
 
 include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3Mend.cmake)
 
-# Units for the LV2 description (cmake/Lv2Units.cmake), added after JUCE's own step that writes
-# the description; both run whenever the LV2 library is linked, and a change of the script links
-# it again.
-add_custom_command(TARGET Zelto_LV2 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} "-DBUNDLE=$<TARGET_FILE_DIR:Zelto_LV2>" "-DURI=${ZELTO_LV2_URI}"
-            -P "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake"
-    VERBATIM)
-set_property(TARGET Zelto_LV2 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/Lv2Units.cmake")
+include(${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake)
 
 # The Standalone app's first step on Linux: --help and --version, and a clear word where there is
 # no display to open a window on.

@@ -30,7 +30,7 @@ juce::String dbText(float value, int)
     return juce::String(static_cast<double>(value), 1) + " dB";
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameters()
 {
     auto makeFreq = [](const char* id, const char* name, float min, float max, float defaultValue)
     {
@@ -61,6 +61,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
     parameters.push_back(makeFreq(lpFreq, "LP Freq", 2000.0f, 20000.0f, 20000.0f));
     parameters.push_back(std::make_unique<juce::AudioParameterBool>(parameterID(bypass), "Bypass", false));
 
+    return parameters;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
+{
+    auto parameters = createParameters();
     return { parameters.begin(), parameters.end() };
 }
 } // namespace Params

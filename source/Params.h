@@ -23,26 +23,36 @@ inline constexpr const char* bypass = "bypass";
 /** Every parameter's version hint; hosts key automation on the ID and this together. */
 inline constexpr int versionHint = 1;
 
-/** One filter parameter: its ID, the field of kiv::EqSettings it sets and its knob's caption. */
+/** What a parameter's value counts in, for formats that tell the host (LV2's units). */
+enum class Unit
+{
+    none,
+    hertz,
+    decibels
+};
+
+/** One filter parameter: its ID, the field of kiv::EqSettings it sets, its knob's caption and
+    its unit. */
 struct FilterParameter
 {
     const char* id;
     float kiv::EqSettings::*field;
     const char* caption;
+    Unit unit;
 };
 
 /** The filter parameters (every parameter but bypass) in layout order: the one list that the
     parameter layout, the filter settings and the editor's knobs are made from. */
 inline constexpr std::array<FilterParameter, 9> filterParameters{ {
-    { hpFreq, &kiv::EqSettings::hpFreq, "HP" },
-    { lsFreq, &kiv::EqSettings::lsFreq, "LOW F" },
-    { lsGain, &kiv::EqSettings::lsGain, "LOW G" },
-    { bellFreq, &kiv::EqSettings::bellFreq, "MID F" },
-    { bellGain, &kiv::EqSettings::bellGain, "MID G" },
-    { bellQ, &kiv::EqSettings::bellQ, "MID Q" },
-    { hsFreq, &kiv::EqSettings::hsFreq, "HIGH F" },
-    { hsGain, &kiv::EqSettings::hsGain, "HIGH G" },
-    { lpFreq, &kiv::EqSettings::lpFreq, "LP" },
+    { hpFreq, &kiv::EqSettings::hpFreq, "HP", Unit::hertz },
+    { lsFreq, &kiv::EqSettings::lsFreq, "LOW F", Unit::hertz },
+    { lsGain, &kiv::EqSettings::lsGain, "LOW G", Unit::decibels },
+    { bellFreq, &kiv::EqSettings::bellFreq, "MID F", Unit::hertz },
+    { bellGain, &kiv::EqSettings::bellGain, "MID G", Unit::decibels },
+    { bellQ, &kiv::EqSettings::bellQ, "MID Q", Unit::none },
+    { hsFreq, &kiv::EqSettings::hsFreq, "HIGH F", Unit::hertz },
+    { hsGain, &kiv::EqSettings::hsGain, "HIGH G", Unit::decibels },
+    { lpFreq, &kiv::EqSettings::lpFreq, "LP", Unit::hertz },
 } };
 
 inline constexpr std::size_t numFilterParameters = filterParameters.size();
@@ -71,6 +81,9 @@ inline juce::ParameterID parameterID(const char* id)
 {
     return { id, versionHint };
 }
+
+/** The ten parameters in layout order, for anything that describes them to a host. */
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameters();
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

@@ -41,87 +41,20 @@ void ZeltoProcessor::prepareToPlay(double newSampleRate, int samplesPerBlock)
         kiv::ParametricEQ::isUsableSampleRate(newSampleRate) ? newSampleRate : sampleRate.load();
 
     sampleRate.store(rate);
-    eq.prepare(rate, getTotalNumOutputChannels());
-    bypassMix.reset(rate, 0.01);
-    dryBuffer.setSize(getTotalNumOutputChannels(), std::max(samplesPerBlock, 0));
+    engine.prepare(rate, getTotalNumOutputChannels(), samplesPerBlock);
 }
 
 void ZeltoProcessor::releaseResources() {}
 
-// Audio thread: no locks, no allocation in the steady state (the dry copy grows only when a
-// block is larger than any seen since prepareToPlay), no system calls.
 void ZeltoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
     // The layout says how many channels there should be; a host may still hand over fewer.
     const int channels = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
-    const int n = buffer.getNumSamples();
 
     for (int channel = getTotalNumInputChannels(); channel < channels; ++channel)
-        buffer.clear(channel, 0, n);
+        buffer.clear(channel, 0, buffer.getNumSamples());
 
-    eq.setParameters(filterSettings.load());
-
-    const bool bypassOn = bypassRaw->load() > 0.5f;
-    bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
-
-    // Only the crossfade reads the unprocessed copy. When none will run, the copy keeps the
-    // block's shape (and a cleared block still gives a cleared copy) without copying samples.
-    const bool crossfadeWillRun = n > 0 && (bypassOn || bypassMix.isSmoothing());
-    if (crossfadeWillRun || buffer.hasBeenCleared())
-        dryBuffer.makeCopyOf(buffer, true);
-    else
-        dryBuffer.setSize(buffer.getNumChannels(), n, false, false, true);
-
-    if (n <= 0)
-        return;
-
-    const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(channels, 0)));
-    eq.process(buffer.getArrayOfWritePointers(), filtered, static_cast<std::size_t>(n));
-
-    crossfadeWithDry(buffer, channels, bypassOn);
-    tapAnalyzer(buffer, channels);
-}
-
-void ZeltoProcessor::crossfadeWithDry(juce::AudioBuffer<float>& buffer, int outs, bool bypassOn)
-{
-    if (!bypassOn && !bypassMix.isSmoothing())
-        return;
-
-    const int n = buffer.getNumSamples();
-    auto* const* wet = buffer.getArrayOfWritePointers();
-    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
-
-    if (!bypassMix.isSmoothing())
-    {
-        // Fully bypassed: every sample would get the same mix, so the channels can be blended
-        // one after the other with the very same arithmetic.
-        const float c = bypassMix.getTargetValue();
-        for (int ch = 0; ch < outs; ++ch)
-            for (int i = 0; i < n; ++i)
-                wet[ch][i] = wet[ch][i] * (1.0f - c) + dry[ch][i] * c;
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float c = bypassMix.getNextValue();
-        for (int ch = 0; ch < outs; ++ch)
-            wet[ch][i] = wet[ch][i] * (1.0f - c) + dry[ch][i] * c;
-    }
-}
-
-void ZeltoProcessor::tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels)
-{
-    const int n = buffer.getNumSamples();
-    if (channels <= 0)
-        return;
-
-    const float* left = buffer.getReadPointer(0);
-    const float* right = channels >= 2 ? buffer.getReadPointer(1) : left;
-
-    analyzerRing.pushMidMix(left, right, static_cast<std::uint32_t>(n));
+    engine.process(buffer, channels, filterSettings.load(), bypassRaw->load() > 0.5f);
 }
 
 double ZeltoProcessor::getTailLengthSeconds() const

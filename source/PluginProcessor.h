@@ -2,7 +2,7 @@
 
 #include "AnalyzerRing.h"
 #include "FilterSettings.h"
-#include "dsp/ParametricEQ.h"
+#include "engine/EqEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,16 +41,14 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     /** Read-only views for tests and tools; the audio thread owns these. */
-    const kiv::ParametricEQ& getFilterBank() const noexcept { return eq; }
-    const juce::AudioBuffer<float>& getDryBuffer() const noexcept { return dryBuffer; }
+    const kiv::ParametricEQ& getFilterBank() const noexcept { return engine.getFilterBank(); }
+    const juce::AudioBuffer<float>& getDryBuffer() const noexcept { return engine.getDryBuffer(); }
 
     juce::AudioProcessorValueTreeState apvts;
 
 private:
     FilterSettingsLoader filterSettings{ apvts };
     std::atomic<float>* bypassRaw = nullptr;
-
-    kiv::ParametricEQ eq;
 
 public:
     AnalyzerRing analyzerRing;
@@ -60,13 +58,9 @@ public:
     std::atomic<double> sampleRate{ 48000.0 };
 
 private:
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;
-    juce::AudioBuffer<float> dryBuffer;
+    EqEngine engine{ analyzerRing };
     // A host may select programs on one thread while the editor reads the number on another.
     std::atomic<int> currentProgram{ 0 };
-
-    void crossfadeWithDry(juce::AudioBuffer<float>& buffer, int channels, bool bypassOn);
-    void tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZeltoProcessor)
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "AnalyzerRing.h"
+#include "dsp/ParametricEQ.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** The audio path that every plug-in format runs: the filter bank, the click-free crossfade to
+    the unprocessed signal while bypassed, and the mono tap for the spectrum analyzer.
+
+    A format owns one engine and hands it each block with the settings and the bypass switch
+    that hold for that block; ZeltoProcessor does it for JUCE's wrappers, the LV2 entry point for
+    LV2 hosts, so both give the same samples for the same blocks. Needs no message thread. */
+class EqEngine
+{
+public:
+    explicit EqEngine(AnalyzerRing& analyzerTap) noexcept
+        : tap(analyzerTap)
+    {
+    }
+
+    /** Takes the rate and channel count, clears the filters, ends any crossfade and sizes the
+        unprocessed copy for blocks of up to maxBlockLength frames. Not for the audio thread. */
+    void prepare(double sampleRate, int channels, int maxBlockLength);
+
+    /** Processes the block in place. The first `channels` channels are the plug-in's outputs;
+        the settings and the switch take effect from the block's first sample. Allocates only
+        when the block is longer than any since prepare, to grow the unprocessed copy. */
+    void process(juce::AudioBuffer<float>& buffer, int channels, const kiv::EqSettings& settings,
+                 bool bypassOn) noexcept;
+
+    /** Puts the mix where the switch says at once, without a crossfade: for a format whose
+        host starts the plug-in switched off, which expects the input untouched from the first
+        sample. Not for the audio thread while a block is processed. */
+    void jumpToBypass(bool bypassOn) noexcept { bypassMix.setCurrentAndTargetValue(bypassOn ? 1.0f : 0.0f); }
+
+    const kiv::ParametricEQ& getFilterBank() const noexcept { return eq; }
+    const juce::AudioBuffer<float>& getDryBuffer() const noexcept { return dryBuffer; }
+
+private:
+    void crossfadeWithDry(juce::AudioBuffer<float>& buffer, int channels, bool bypassOn) noexcept;
+    void tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels) noexcept;
+
+    AnalyzerRing& tap;
+    kiv::ParametricEQ eq;
+    // The unprocessed signal's share of the output: 0 filtered, 1 untouched.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;
+    juce::AudioBuffer<float> dryBuffer;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Lv2Ports.h"
+#include "dsp/ParametricEQ.h"
+
+#include <array>
+
+/** The LV2 control ports as the plug-in uses them. Each run reads every port once; a value
+    that is not a number is ignored (the last good one stays), anything else is kept inside the
+    parameter's range and put on its step, as a parameter of the other formats would be. A port
+    the host left unconnected keeps its default. */
+class ControlInputs
+{
+public:
+    ControlInputs();
+
+    void connect(std::uint32_t index, const float* port) noexcept;
+
+    /** Audio thread: takes the ports' values for the coming block. */
+    void read() noexcept;
+
+    /** The value in use for a control port, by index. */
+    float value(std::uint32_t index) const noexcept { return values[index]; }
+
+    /** Adopts values from elsewhere (a saved state), as if the ports held them: a port keeps
+        its adopted value until the host writes something else into it. Not while run() runs. */
+    void adopt(std::uint32_t index, float newValue) noexcept;
+
+    kiv::EqSettings eqSettings() const noexcept;
+
+    /** The plug-in's own bypass switch, or the host's. */
+    bool bypassOn() const noexcept;
+
+    /** The host has switched the plug-in off (its lv2:enabled port reads 0). */
+    bool disabledByHost() const noexcept { return values[Lv2Ports::enabled] < 0.5f; }
+
+private:
+    float sanitised(std::uint32_t index, float raw) const noexcept;
+
+    std::array<const float*, Lv2Ports::numControls> ports{};
+    std::array<float, Lv2Ports::numControls> values{};
+    // What each port held when a value was adopted; NaN when nothing is adopted.
+    std::array<float, Lv2Ports::numControls> heldAtAdoption{};
+    std::array<juce::NormalisableRange<float>, Lv2Ports::numControls> ranges;
+};

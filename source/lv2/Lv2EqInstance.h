@@ -1,0 +1,56 @@
+#pragma once
+
+#include "AnalyzerRing.h"
+#include "ControlInputs.h"
+#include "engine/EqEngine.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <atomic>
+
+/** One LV2 instance of the equalizer: the host's ports around an EqEngine. */
+class Lv2EqInstance
+{
+public:
+    /** Blocks are processed in pieces of at most this many frames when the host does not say
+        how long its blocks get. */
+    static constexpr int defaultMaxBlockLength = 4096;
+
+    Lv2EqInstance(double sampleRate, int channels, int maxBlockLength, const LV2_URID_Map* map);
+
+    void connect(std::uint32_t port, void* data) noexcept;
+    void activate();
+    void run(std::uint32_t frames) noexcept;
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    /** For the editor, which runs in the same process when the host grants instance access. */
+    const AnalyzerRing& getAnalyzerRing() const noexcept { return analyzerRing; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    void processPiece(std::uint32_t offset, std::uint32_t frames, const kiv::EqSettings& settings,
+                      bool bypassOn) noexcept;
+
+    const double sampleRate;
+    const int channels;
+    const int maxBlockLength;
+    const LV2_URID_Map* const uridMap;
+
+    AnalyzerRing analyzerRing;
+    EqEngine engine{ analyzerRing };
+    ControlInputs controls;
+
+    // Until the first block after activation: a host that starts the plug-in switched off gets
+    // its input back untouched from the first sample, not after a crossfade.
+    bool firstBlock = true;
+
+    std::array<const float*, 2> inputs{};
+    std::array<float*, 2> outputs{};
+    // A view of the host's output buffers, pointed at each piece without allocating.
+    juce::AudioBuffer<float> block;
+};

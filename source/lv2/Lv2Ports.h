@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Params.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <vector>
+
+/** How the LV2 plug-ins lay out their ports, and what each control port is. The stereo and the
+    mono plug-in share the control ports, so one editor serves both. */
+namespace Lv2Ports
+{
+// From the build (CMakeLists.txt), which the tests share.
+inline constexpr const char* stereoUri = ZELTO_LV2_URI;
+inline constexpr const char* monoUri = ZELTO_LV2_MONO_URI;
+inline constexpr const char* uiUri = ZELTO_LV2_URI ":UI";
+
+/** One control port per parameter, in the parameters' order, so a parameter's index is its
+    port's; then the host's bypass switch; then the audio ports, inputs first. */
+inline constexpr std::uint32_t numParameters = static_cast<std::uint32_t>(Params::allIds.size());
+inline constexpr std::uint32_t enabled = numParameters;
+inline constexpr std::uint32_t numControls = numParameters + 1;
+inline constexpr std::uint32_t bypass = numParameters - 1;
+
+inline constexpr std::uint32_t audioInput(std::uint32_t channel) noexcept
+{
+    return numControls + channel;
+}
+
+inline constexpr std::uint32_t audioOutput(std::uint32_t channel, std::uint32_t channels) noexcept
+{
+    return numControls + channels + channel;
+}
+
+inline constexpr std::uint32_t numPorts(std::uint32_t channels) noexcept
+{
+    return numControls + 2 * channels;
+}
+
+/** A control port as the host sees it: the parameter's ID as its symbol, and the parameter's
+    name, range, step and default. */
+struct Control
+{
+    juce::String symbol;
+    juce::String name;
+    juce::NormalisableRange<float> range;
+    float defaultValue = 0.0f;
+    Params::Unit unit = Params::Unit::none;
+    bool toggled = false;
+    bool logarithmic = false;
+};
+
+/** The numControls control ports, by index; made from the parameter layout on first use. */
+const std::vector<Control>& controls();
+} // namespace Lv2Ports
