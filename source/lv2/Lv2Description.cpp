@@ -13,6 +13,7 @@ const char* const prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n
                              "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                              "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                             "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                              "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -73,15 +74,37 @@ juce::String controlPort(std::uint32_t index, const Lv2Ports::Control& control)
     return port + "\n";
 }
 
-juce::String audioPort(bool input, std::uint32_t index, std::uint32_t channel)
+// The audio ports come in two groups, the main input and output, whose channels hosts (JUCE's
+// among them) arrange by the ports' designations.
+juce::String groupUri(const char* pluginUri, bool input)
+{
+    return "<" + juce::String(pluginUri) + (input ? ":input_group_1>" : ":output_group_1>");
+}
+
+juce::String portGroups(const char* pluginUri, std::uint32_t channels)
+{
+    juce::String ttl;
+    for (const bool input : { true, false })
+        ttl << groupUri(pluginUri, input) << "\n\ta pg:" << (input ? "InputGroup" : "OutputGroup")
+            << " , pg:" << (channels == 2 ? "StereoGroup" : "MonoGroup") << " ;\n\tlv2:name \""
+            << (input ? "Input" : "Output") << "\" ;\n\tlv2:symbol \""
+            << (input ? "input_group_1" : "output_group_1") << "\" .\n\n";
+    return ttl;
+}
+
+juce::String audioPort(const char* pluginUri, bool input, std::uint32_t index, std::uint32_t channel,
+                       std::uint32_t channels)
 {
     const juce::String direction = input ? "In" : "Out";
+    const char* designation = channels == 1 ? "pg:center" : (channel == 0 ? "pg:left" : "pg:right");
     juce::String port;
     port << "\t\ta lv2:" << (input ? "InputPort" : "OutputPort") << " , lv2:AudioPort ;\n"
          << "\t\tlv2:index " << juce::String(index) << " ;\n"
          << "\t\tlv2:symbol \"audio_" << direction.toLowerCase() << "_" << juce::String(channel + 1)
          << "\" ;\n"
-         << "\t\tlv2:name \"Audio " << direction << " " << juce::String(channel + 1) << "\"\n";
+         << "\t\tlv2:name \"Audio " << direction << " " << juce::String(channel + 1) << "\" ;\n"
+         << "\t\tpg:group " << groupUri(pluginUri, input) << " ;\n"
+         << "\t\tlv2:designation " << designation << "\n";
     return port;
 }
 
@@ -104,6 +127,8 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
         << "\topts:supportedOption <http://lv2plug.in/ns/ext/buf-size#maxBlockLength> ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\tui:ui " << uri(Lv2Ports::uiUri) << " ;\n"
+        << "\tpg:mainInput " << groupUri(pluginUri, true) << " ;\n"
+        << "\tpg:mainOutput " << groupUri(pluginUri, false) << " ;\n"
         << "\tlv2:port [\n";
 
     const auto& controls = Lv2Ports::controls();
@@ -111,11 +136,11 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
     for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
         ports.add(controlPort(i, controls[i]));
     for (std::uint32_t ch = 0; ch < channels; ++ch)
-        ports.add(audioPort(true, Lv2Ports::audioInput(ch), ch));
+        ports.add(audioPort(pluginUri, true, Lv2Ports::audioInput(ch), ch, channels));
     for (std::uint32_t ch = 0; ch < channels; ++ch)
-        ports.add(audioPort(false, Lv2Ports::audioOutput(ch, channels), ch));
+        ports.add(audioPort(pluginUri, false, Lv2Ports::audioOutput(ch, channels), ch, channels));
 
-    ttl << ports.joinIntoString("\t] , [\n") << "\t] .\n\n";
+    ttl << ports.joinIntoString("\t] , [\n") << "\t] .\n\n" << portGroups(pluginUri, channels);
     return ttl;
 }
 

@@ -19,9 +19,9 @@ inline juce::String ownIdOf(Format format, juce::AudioProcessorParameter& parame
     const auto hostId = hosted->getParameterID();
     if (format == Format::lv2)
     {
-        const juce::String prefix = juce::String("des:") + ZELTO_LV2_URI + ":";
-        return hostId.startsWith(prefix) ? hostId.fromFirstOccurrenceOf(prefix, false, false)
-                                         : juce::String();
+        // JUCE's LV2 hosting names a control port's parameter by the port's symbol.
+        const auto symbol = hostId.fromFirstOccurrenceOf("sym:", false, false);
+        return hostId.startsWith("sym:") && symbol != "enabled" ? symbol : juce::String();
     }
 
     // VST3 IDs are numbers; the plug-in's own are the hashes of its ID strings.
@@ -57,36 +57,47 @@ inline void setThroughHost(Format format, juce::AudioPluginInstance& instance, c
         parameter->isBoolean() ? value : parameter->getValueForText(juce::String(value)));
 }
 
-/** The plug-in's own state block inside what the host saved. */
-inline juce::ValueTree ownTreeInHostState(Format format, const juce::MemoryBlock& hostState)
+/** The plug-in's own state block inside what JUCE's VST3 host saved: the component state, as
+    base64 in an XML document. */
+inline juce::ValueTree ownTreeInVst3State(const juce::MemoryBlock& hostState)
 {
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int)hostState.getSize());
+    if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
+        return {};
+
     juce::MemoryBlock own;
-    if (format == Format::vst3)
-    {
-        // JUCE's VST3 host keeps the component state as base64 in an XML document.
-        const auto xml =
-            juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int)hostState.getSize());
-        if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
-            return {};
-        own.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText());
-    }
-    else
-    {
-        // JUCE's LV2 host keeps a Turtle preset whose state string holds the block.
-        const auto text = hostState.toString();
-        const auto encoded = text.fromFirstOccurrenceOf(":StateString> \"", false, false)
-                                 .upToFirstOccurrenceOf("\"", false, false);
-        own.fromBase64Encoding(encoded);
-    }
+    own.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText());
     return juce::ValueTree::readFromData(own.getData(), own.getSize());
 }
 
-/** The ten values as the plug-in saved them through the host. */
+/** The port values in a Turtle preset as lilv writes them (lv2:symbol "x" ; pset:value v). */
+inline Values portValuesInTurtle(const juce::String& turtle)
+{
+    Values values;
+    for (const char* id : { "hpFreq", "lsFreq", "lsGain", "bellFreq", "bellGain", "bellQ", "hsFreq", "hsGain",
+                            "lpFreq", "bypass" })
+    {
+        const auto afterSymbol =
+            turtle.fromFirstOccurrenceOf("lv2:symbol \"" + juce::String(id) + "\"", false, false);
+        if (afterSymbol.isNotEmpty())
+            values[id] = afterSymbol.fromFirstOccurrenceOf("pset:value", false, false)
+                             .trimStart()
+                             .upToFirstOccurrenceOf("\n", false, false)
+                             .getFloatValue();
+    }
+    return values;
+}
+
+/** The ten values as the plug-in saved them through the host: the VST3's own state block, the
+    LV2's control ports, which JUCE's LV2 host keeps in a Turtle preset. */
 inline Values valuesInSavedState(Format format, juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock hostState;
     instance.getStateInformation(hostState);
-    const auto tree = ownTreeInHostState(format, hostState);
+    if (format == Format::lv2)
+        return portValuesInTurtle(hostState.toString());
+
+    const auto tree = ownTreeInVst3State(hostState);
 
     Values values;
     for (const auto& child : tree)

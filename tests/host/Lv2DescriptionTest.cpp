@@ -5,22 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <algorithm>
 #include <map>
 #include <regex>
-#include <set>
 
 using namespace hosting;
 
 namespace
 {
 const std::string uri = ZELTO_LV2_URI;
+const std::string monoUri = ZELTO_LV2_MONO_URI;
 const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
+const std::string rdfType = "http://www.w3.org/1999/02/22-rdf-syntax-ns#type";
 
 juce::StringArray descriptionFiles()
 {
     juce::StringArray files;
-    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl", "units.ttl" })
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl", "presets.ttl" })
         files.add(bundleOf(Format::lv2).getChildFile(name).getFullPathName());
     return files;
 }
@@ -31,59 +32,6 @@ juce::String run(const juce::StringArray& command)
     return test::runCommand(command).output;
 }
 
-std::string escaped(const std::string& text)
-{
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-}
-
-/** What JUCE 7.0.5's generator writes into every LV2 bundle and lv2_validate reports as errors.
-    Each error is matched in the form "message | subject | predicate | object", blank nodes as _. */
-struct KnownError
-{
-    std::regex pattern;
-    const char* reason;
-};
-
-std::vector<KnownError> knownGeneratorErrors()
-{
-    const auto u = escaped(uri);
-    const auto doap = escaped("http://usefulinc.com/ns/doap#");
-    const auto core = escaped(lv2);
-    return {
-        { std::regex("Subject not in domain <" + doap + "Project> \\| " + u + " \\| " + doap +
-                     "(maintainer|release) \\| _"),
-          "the plug-in carries doap:maintainer and doap:release, but lv2:Plugin is a doap:Project only in "
-          "lv2core.doap.ttl, which lv2_validate skips" },
-        { std::regex("Object not in range <" + core + "ExtensionData> \\| " + u + ":UI \\| " + core +
-                     "extensionData \\| " + escaped("http://lv2plug.in/ns/extensions/ui#noUserResize")),
-          "ui.ttl lists the ui:noUserResize feature among the UI's extension data" },
-        { std::regex("Object not in range <" + core + "Feature> \\| " + u + ":UI \\| " + core +
-                     "optionalFeature \\| " + escaped("http://lv2plug.in/ns/ext/options#interface")),
-          "ui.ttl lists the options interface, which is extension data, as an optional feature" },
-        { std::regex("Subject not in domain <" + core + "Port> \\| " + u + ":\\w+ \\| " + core +
-                     "portProperty \\| " + core + "(toggled|enumeration)"),
-          "a boolean parameter is described with lv2:portProperty, which belongs to ports" },
-        { std::regex("(Use of undefined property|Property <" + u + ":Program> has no label) \\| _ \\| " + u +
-                     ":Program \\| \\d+"),
-          "each preset's state stores its program number under a property that the bundle never describes" },
-    };
-}
-
-/** lv2_validate's errors, one string per error: its lines joined with " | ", blank nodes as _. */
-std::vector<std::string> errorsIn(const juce::String& output)
-{
-    std::vector<std::string> errors;
-    for (const auto& rawLine : juce::StringArray::fromLines(output))
-    {
-        const auto line = rawLine.trim();
-        if (line.startsWith("error: "))
-            errors.push_back(line.fromFirstOccurrenceOf("error: ", false, false).toStdString());
-        else if (line.isNotEmpty() && !errors.empty() && rawLine.startsWithChar(' '))
-            errors.back() += " | " + std::regex_replace(line.toStdString(), std::regex("^b\\d+$"), "_");
-    }
-    return errors;
-}
-
 /** A file of the bundle as N-Triples, read by sordi as a packager's tools read it. */
 juce::String triplesOf(const juce::String& name)
 {
@@ -91,119 +39,154 @@ juce::String triplesOf(const juce::String& name)
     return run({ "sordi", file.getFullPathName(), juce::URL(file).toString(false) });
 }
 
-juce::String manifestTriples()
+using Properties = std::multimap<std::string, std::string>;
+
+/** A file's triples by subject: predicate -> object, literals without their quotes and type. */
+std::map<std::string, Properties> subjectsOf(const juce::String& name)
 {
-    return triplesOf("manifest.ttl");
+    const auto triples = triplesOf(name).toStdString();
+    const std::regex triple(R"((\S+) <([^>]+)> (.+) \.)");
+    const std::regex literal(R"(^\"(.*)\"(\^\^.*)?$)");
+
+    std::map<std::string, Properties> subjects;
+    for (std::sregex_iterator it(triples.begin(), triples.end(), triple), end; it != end; ++it)
+        subjects[(*it)[1].str()].emplace((*it)[2].str(), std::regex_replace((*it)[3].str(), literal, "$1"));
+    return subjects;
+}
+
+std::string the(const Properties& properties, const std::string& predicate)
+{
+    const auto found = properties.find(predicate);
+    return found != properties.end() ? found->second : std::string();
+}
+
+bool has(const Properties& properties, const std::string& predicate, const std::string& object)
+{
+    const auto [first, last] = properties.equal_range(predicate);
+    return std::any_of(first, last, [&](const auto& entry) { return entry.second == object; });
+}
+
+/** A subject's blank nodes under a predicate (its ports, a preset's values), each by symbol. */
+std::map<std::string, Properties> bySymbol(std::map<std::string, Properties>& subjects,
+                                           const std::string& subject, const std::string& predicate)
+{
+    std::map<std::string, Properties> nodes;
+    const auto [first, last] = subjects[subject].equal_range(predicate);
+    for (auto it = first; it != last; ++it)
+        nodes[the(subjects[it->second], lv2 + "symbol")] = subjects[it->second];
+    return nodes;
 }
 } // namespace
 
-TEST(Lv2Description, ValidatesWithOnlyTheErrorsJuceGeneratesForEveryBundle)
+TEST(Lv2Description, ValidatesWithoutErrors)
 {
     auto command = descriptionFiles();
     command.insert(0, "lv2_validate");
     const auto output = run(command);
     ASSERT_TRUE(output.contains("Found ")) << "lv2_validate (lv2-dev, with sordi) did not run:\n" << output;
-
-    const auto known = knownGeneratorErrors();
-    std::vector<int> counts(known.size(), 0);
-    for (const auto& error : errorsIn(output))
-    {
-        const auto match =
-            std::find_if(known.begin(), known.end(),
-                         [&](const KnownError& k) { return std::regex_match(error, k.pattern); });
-        EXPECT_NE(match, known.end()) << "new error: " << error;
-        if (match != known.end())
-            ++counts[static_cast<size_t>(match - known.begin())];
-    }
-
-    for (size_t i = 0; i < known.size(); ++i)
-        std::cout << "known generator error x" << counts[i] << ": " << known[i].reason << "\n";
+    EXPECT_TRUE(output.contains("Found 0 errors")) << output;
 }
 
-TEST(Lv2Description, NamesThePluginByItsHttpsUri)
+TEST(Lv2Description, NamesBothPluginsByTheirHttpsUris)
 {
-    EXPECT_EQ(uri.rfind("https://", 0), 0u);
-    const auto triples = manifestTriples();
-    EXPECT_TRUE(triples.contains("<" + uri + "> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <" + lv2 +
-                                 "Plugin> ."))
-        << triples;
-    EXPECT_TRUE(triples.contains("<" + uri + "> <" + lv2 + "binary> ")) << triples;
+    auto manifest = subjectsOf("manifest.ttl");
+    for (const auto& plugin : { uri, monoUri })
+    {
+        EXPECT_EQ(plugin.rfind("https://", 0), 0u);
+        EXPECT_TRUE(has(manifest["<" + plugin + ">"], rdfType, "<" + lv2 + "Plugin>")) << plugin;
+        EXPECT_FALSE(the(manifest["<" + plugin + ">"], lv2 + "binary").empty()) << plugin;
+    }
 }
 
-TEST(Lv2Description, ListsTheFiveProgramsAsPresets)
+// A host shows the maker's name and home page, and no e-mail address that a missing value would
+// turn into the description's own file path.
+TEST(Lv2Description, NamesTheMakerWithoutAFilePathForAnEmail)
 {
-    const auto triples = manifestTriples().toStdString();
-    const auto u = escaped(uri);
-
-    // preset subject -> label, preset subject -> state node, state node -> program number
-    std::map<std::string, std::string> labels, stateNodes;
-    std::map<std::string, int> programs;
-    std::set<std::string> presets;
-    const std::regex triple(R"((\S+) <([^>]+)> (.+) \.)");
-    for (std::sregex_iterator it(triples.begin(), triples.end(), triple), end; it != end; ++it)
-    {
-        const auto subject = (*it)[1].str(), predicate = (*it)[2].str(), object = (*it)[3].str();
-        if (predicate == "http://www.w3.org/1999/02/22-rdf-syntax-ns#type" &&
-            object == "<http://lv2plug.in/ns/ext/presets#Preset>")
-            presets.insert(subject);
-        else if (predicate == "http://www.w3.org/2000/01/rdf-schema#label")
-            labels[subject] = std::regex_replace(object, std::regex(R"(^\"(.*)\"$)"), "$1");
-        else if (predicate == "http://lv2plug.in/ns/ext/state#state")
-            stateNodes[subject] = object;
-        else if (predicate == uri + ":Program")
-            programs[subject] = std::stoi(std::regex_replace(object, std::regex(R"(^\"(\d+)\".*$)"), "$1"));
-        else if (predicate == lv2 + "appliesTo")
-        {
-            EXPECT_EQ(object, "<" + uri + ">") << subject;
-        }
-    }
-
-    const auto& factory = Presets::getFactoryPresets();
-    ASSERT_EQ(presets.size(), factory.size()) << triples;
-    std::map<int, std::string> namesByProgram;
-    for (const auto& preset : presets)
-    {
-        ASSERT_TRUE(labels.count(preset) && stateNodes.count(preset)) << preset;
-        ASSERT_TRUE(programs.count(stateNodes[preset])) << preset;
-        namesByProgram[programs[stateNodes[preset]]] = labels[preset];
-    }
-    for (size_t i = 0; i < factory.size(); ++i)
-        EXPECT_EQ(namesByProgram[static_cast<int>(i)], factory[i].name.toStdString()) << "program " << i;
+    auto subjects = subjectsOf("dsp.ttl");
+    const auto maintainer = the(subjects["<" + uri + ">"], "http://usefulinc.com/ns/doap#maintainer");
+    ASSERT_FALSE(maintainer.empty());
+    EXPECT_EQ(the(subjects[maintainer], "http://xmlns.com/foaf/0.1/name"), "KIV");
+    EXPECT_EQ(the(subjects[maintainer], "http://xmlns.com/foaf/0.1/homepage"), "<https://kiv.audio>");
+    EXPECT_EQ(subjects[maintainer].count("http://xmlns.com/foaf/0.1/mbox"), 0u);
 }
 
-// A host shows a parameter's value by its unit: the frequencies in Hz, the gains in dB. The unit
-// each parameter should have is taken from the text the processor itself gives its values.
-TEST(Lv2Description, GivesFrequenciesInHertzAndGainsInDecibels)
+// Each parameter is a control port with its ID, name, range and default; a host shows a value by
+// its unit, the frequencies on a logarithmic scale and the switch as a switch. Which unit a
+// parameter should have is taken from the text the processor itself gives its values.
+TEST(Lv2Description, DescribesEveryParameterAsAControlPortOfBothPlugins)
 {
-    const juce::String plugin(uri), units("http://lv2plug.in/ns/extensions/units#");
-    EXPECT_TRUE(manifestTriples().contains(
-        "<" + plugin + "> <http://www.w3.org/2000/01/rdf-schema#seeAlso> <" +
-        juce::URL(bundleOf(Format::lv2).getChildFile("units.ttl")).toString(false) + "> ."));
-    const auto described = triplesOf("units.ttl") + triplesOf("dsp.ttl");
+    const std::string units = "http://lv2plug.in/ns/extensions/units#";
+    const std::string logarithmic = "<http://lv2plug.in/ns/ext/port-props#logarithmic>";
 
     juce::ScopedJuceInitialiser_GUI juce;
     ZeltoProcessor processor;
-    int frequencies = 0, gains = 0;
-    for (auto* parameter : processor.getParameters())
+    auto subjects = subjectsOf("dsp.ttl");
+
+    for (const auto& plugin : { uri, monoUri })
     {
-        const auto id = dynamic_cast<juce::RangedAudioParameter&>(*parameter).getParameterID();
-        const auto text = parameter->getText(parameter->getDefaultValue(), 64);
-        const auto unitOf = "<" + plugin + ":" + id + "> <" + units + "unit> ";
-        if (text.endsWith("Hz"))
+        auto ports = bySymbol(subjects, "<" + plugin + ">", lv2 + "port");
+        int index = 0;
+        for (auto* parameter : processor.getParameters())
         {
-            ++frequencies;
-            EXPECT_TRUE(described.contains(unitOf + "<" + units + "hz> .")) << id;
+            auto& ranged = dynamic_cast<juce::RangedAudioParameter&>(*parameter);
+            const auto id = ranged.getParameterID().toStdString();
+            ASSERT_TRUE(ports.count(id)) << plugin << " has no port " << id;
+            const auto& port = ports[id];
+            const auto range = ranged.getNormalisableRange();
+
+            EXPECT_TRUE(has(port, rdfType, "<" + lv2 + "ControlPort>") &&
+                        has(port, rdfType, "<" + lv2 + "InputPort>"));
+            EXPECT_EQ(the(port, lv2 + "index"), std::to_string(index++)) << id;
+            EXPECT_EQ(the(port, lv2 + "name"), ranged.getName(64).toStdString()) << id;
+            EXPECT_EQ(std::stof(the(port, lv2 + "minimum")), range.start) << id;
+            EXPECT_EQ(std::stof(the(port, lv2 + "maximum")), range.end) << id;
+            EXPECT_EQ(std::stof(the(port, lv2 + "default")), ranged.convertFrom0to1(ranged.getDefaultValue()))
+                << id;
+
+            const auto text = parameter->getText(parameter->getDefaultValue(), 64);
+            const auto unit = text.endsWith("Hz")   ? "<" + units + "hz>"
+                              : text.endsWith("dB") ? "<" + units + "db>"
+                                                    : "";
+            EXPECT_EQ(the(port, units + "unit"), unit) << id;
+            EXPECT_EQ(has(port, lv2 + "portProperty", logarithmic), text.endsWith("Hz")) << id;
+            EXPECT_EQ(has(port, lv2 + "portProperty", "<" + lv2 + "toggled>"), ranged.isBoolean()) << id;
         }
-        else if (text.endsWith("dB"))
-        {
-            ++gains;
-            EXPECT_TRUE(described.contains(unitOf + "<" + units + "db> .")) << id;
-        }
-        else
-        {
-            EXPECT_FALSE(described.contains(unitOf)) << id << " has no unit";
-        }
+
+        ASSERT_TRUE(ports.count("enabled")) << "the host's bypass";
+        EXPECT_TRUE(has(ports["enabled"], lv2 + "designation", "<" + lv2 + "enabled>"));
+        EXPECT_EQ(std::stof(the(ports["enabled"], lv2 + "default")), 1.0f);
+
+        const auto channels = plugin == uri ? 2u : 1u;
+        EXPECT_EQ(ports.size(), 11u + 2u * channels) << plugin << ": the controls and the audio ports";
     }
-    EXPECT_EQ(frequencies, 5);
-    EXPECT_EQ(gains, 3);
+}
+
+// The factory presets with the values that they set and no others: a preset is an overlay.
+TEST(Lv2Description, CarriesEachFactoryPresetWithTheValuesItSetsForBothPlugins)
+{
+    auto subjects = subjectsOf("presets.ttl");
+    auto manifest = subjectsOf("manifest.ttl");
+
+    std::map<std::string, std::map<std::string, float>> presetsByName;
+    for (auto& [subject, properties] : subjects)
+    {
+        if (!has(properties, rdfType, "<http://lv2plug.in/ns/ext/presets#Preset>"))
+            continue;
+        EXPECT_TRUE(has(manifest[subject], lv2 + "appliesTo", "<" + uri + ">")) << subject;
+        EXPECT_TRUE(has(manifest[subject], lv2 + "appliesTo", "<" + monoUri + ">")) << subject;
+
+        auto& values = presetsByName[the(properties, "http://www.w3.org/2000/01/rdf-schema#label")];
+        for (const auto& [symbol, node] : bySymbol(subjects, subject, lv2 + "port"))
+            values[symbol] = std::stof(the(node, "http://lv2plug.in/ns/ext/presets#value"));
+    }
+
+    const auto& factory = Presets::getFactoryPresets();
+    ASSERT_EQ(presetsByName.size(), factory.size());
+    for (const auto& preset : factory)
+    {
+        std::map<std::string, float> expected;
+        for (const auto& [id, value] : preset.values)
+            expected[id.toStdString()] = value;
+        EXPECT_EQ(presetsByName[preset.name.toStdString()], expected) << preset.name;
+    }
 }

@@ -278,13 +278,15 @@ TEST(Package, CopyrightNamesTheLicenceOfTheJuceItWasBuiltWith)
         << "a placeholder was left unfilled";
 }
 
-TEST(Package, Lv2lsFindsThePluginInTheUnpackedLv2Folder)
+TEST(Package, Lv2lsFindsBothPluginsInTheUnpackedLv2Folder)
 {
     UnpackedPackage unpacked;
     const auto lv2Folder = unpacked / "usr/lib/lv2";
     const auto listed = run({ "env", "LV2_PATH=" + lv2Folder.getFullPathName(), "lv2ls" });
     EXPECT_EQ(listed.exitCode, 0) << listed.output;
-    EXPECT_EQ(listed.output.trim(), ZELTO_LV2_URI) << "the only plug-in there, found by its URI";
+    EXPECT_EQ(juce::StringArray::fromLines(listed.output.trim()),
+              juce::StringArray({ ZELTO_LV2_URI, ZELTO_LV2_MONO_URI }))
+        << "the only plug-ins there, found by their URIs";
 }
 
 class PackagedPlugin : public ::testing::TestWithParam<Format>
