@@ -3,11 +3,15 @@
 #                 their UI (source/lv2/Lv2UiEntry.cpp), linked with the plug-in's shared code
 #   *.ttl         the description, written after each link by zelto-lv2-ttl from the same port
 #                 table and preset table that the library is built from
-# JUCE's modules are compiled into the shared code once; these targets take its headers and
-# settings and link it, rather than compiling the modules again.
+# The LV2 code with the plug-in's JUCE settings (cmake/Lv2Code.cmake). JUCE's modules are compiled
+# into the shared code once; these targets take its headers and settings and link it, rather than
+# compiling the modules again.
+zelto_add_lv2_code(zelto_lv2_plugin Zelto)
+
 function(zelto_use_shared_code target)
-    target_link_libraries(${target} PRIVATE Zelto)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Zelto,INCLUDE_DIRECTORIES>)
+    target_link_libraries(${target} PRIVATE zelto_lv2_plugin Zelto)
+    zelto_juce_includes_without_lv2(includes Zelto)
+    target_include_directories(${target} PRIVATE ${includes})
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Zelto,COMPILE_DEFINITIONS>)
 endfunction()
 

@@ -16,8 +16,9 @@ target_compile_definitions(zelto_runtime PUBLIC
     JUCE_STANDALONE_APPLICATION=1
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
-# JUCE modules are compiled into this library only; consumers get their headers and settings.
+# JUCE modules are compiled into this library only; consumers get their headers and settings,
+# with Debian's LV2 headers rather than JUCE's copy (cmake/Lv2Code.cmake).
 target_include_directories(zelto_runtime INTERFACE
-    $<TARGET_PROPERTY:zelto_runtime,INCLUDE_DIRECTORIES>)
+    "$<FILTER:$<TARGET_PROPERTY:zelto_runtime,INCLUDE_DIRECTORIES>,EXCLUDE,/LV2_SDK>")
 target_compile_definitions(zelto_runtime INTERFACE
     $<TARGET_PROPERTY:zelto_runtime,COMPILE_DEFINITIONS>)

@@ -1,11 +1,13 @@
 // The audio thread must not touch the heap once the processor is prepared.
 #include "PluginProcessor.h"
+#include "lv2/Lv2Harness.h"
 #include "support/ProcessorFixture.h"
 #include "testkit/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 TEST(Realtime, ProcessBlockNeitherAllocatesNorFreesWhileParametersMoveAndBypassToggles)
 {
@@ -109,4 +111,33 @@ TEST(Realtime, TheCounterSeesEveryKindOfAllocation)
         EXPECT_EQ(counter.allocations(), 1u);
         EXPECT_EQ(counter.frees(), 1u);
     }
+}
+
+// The LV2 instance's run(): blocks longer than it was made for (run in pieces), a zero-length
+// block, values the host should not send, the host's bypass and the own one toggled.
+TEST(Realtime, Lv2RunNeitherAllocatesNorFreesWhateverTheHostSends)
+{
+    constexpr int maxBlock = 64;
+    test::Lv2Harness lv2(2, maxBlock);
+    auto input = test::noiseBuffer(2, 1000);
+    juce::AudioBuffer<float> output(2, 1000);
+    for (std::uint32_t ch = 0; ch < 2; ++ch)
+        lv2.connectAudio(2, ch, input.getReadPointer(static_cast<int>(ch)),
+                         output.getWritePointer(static_cast<int>(ch)));
+
+    const float hostValues[] = { 5.0f, std::numeric_limits<float>::quiet_NaN(), 1.0e30f, -1.0e30f,
+                                 std::numeric_limits<float>::infinity() };
+    const std::uint32_t lengths[] = { 64, 1000, 0, 1, 333 };
+
+    testkit::ScopedAllocationCounter counter;
+    for (int block = 0; block < 200; ++block)
+    {
+        lv2.control("bellGain") = hostValues[block % 5];
+        lv2.control("hpFreq") = 20.0f + static_cast<float>(block);
+        lv2.control("bypass") = block % 7 == 0 ? 1.0f : 0.0f;
+        lv2.control("enabled") = block % 11 == 0 ? 0.0f : 1.0f;
+        lv2.instance.run(lengths[block % 5]);
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_EQ(counter.frees(), 0u);
 }

@@ -63,6 +63,11 @@ void ControlInputs::adopt(std::uint32_t index, float newValue) noexcept
     heldAtAdoption[index] = ports[index] != nullptr ? *ports[index] : nothingAdopted;
 }
 
+bool ControlInputs::portHoldsValue(std::uint32_t index) const noexcept
+{
+    return ports[index] != nullptr && std::memcmp(ports[index], &values[index], sizeof(float)) == 0;
+}
+
 kiv::EqSettings ControlInputs::eqSettings() const noexcept
 {
     kiv::EqSettings settings;

@@ -26,6 +26,9 @@ public:
         its adopted value until the host writes something else into it. Not while run() runs. */
     void adopt(std::uint32_t index, float newValue) noexcept;
 
+    /** Whether the host's port holds exactly the value in use. */
+    bool portHoldsValue(std::uint32_t index) const noexcept;
+
     kiv::EqSettings eqSettings() const noexcept;
 
     /** The plug-in's own bypass switch, or the host's. */

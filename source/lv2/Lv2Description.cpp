@@ -9,7 +9,8 @@ namespace Lv2Description
 {
 namespace
 {
-const char* const prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+const char* const prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+                             "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
                              "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
                              "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
@@ -70,6 +71,8 @@ juce::String controlPort(std::uint32_t index, const Lv2Ports::Control& control)
         port << " ;\n\t\tlv2:portProperty lv2:toggled , lv2:integer";
     if (index == Lv2Ports::enabled)
         port << " ;\n\t\tlv2:designation lv2:enabled";
+    else
+        port << " ;\n\t\tlv2:portProperty <" << Lv2Ports::ardourAutomate::controller << ">";
 
     return port + "\n";
 }
@@ -123,7 +126,8 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
         // LV2 orders releases by these two; an even minor version marks a release.
         << "\tlv2:minorVersion " << juce::String(2 * (100 * version.major + version.minor)) << " ;\n"
         << "\tlv2:microVersion " << juce::String(version.patch) << " ;\n"
-        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
+        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ,\n\t\t<"
+        << Lv2Ports::ardourAutomate::canWrite << "> ;\n"
         << "\topts:supportedOption <http://lv2plug.in/ns/ext/buf-size#maxBlockLength> ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\tui:ui " << uri(Lv2Ports::uiUri) << " ;\n"
@@ -139,6 +143,12 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
         ports.add(audioPort(pluginUri, true, Lv2Ports::audioInput(ch), ch, channels));
     for (std::uint32_t ch = 0; ch < channels; ++ch)
         ports.add(audioPort(pluginUri, false, Lv2Ports::audioOutput(ch, channels), ch, channels));
+
+    ports.add(juce::String("\t\ta atom:AtomPort , lv2:OutputPort ;\n") + "\t\tlv2:index " +
+              juce::String(Lv2Ports::controlChanges(channels)) + " ;\n" +
+              "\t\tlv2:symbol \"control_changes\" ;\n\t\tlv2:name \"Control changes\" ;\n" +
+              "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports <" + Lv2Ports::ardourAutomate::control +
+              "> ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
 
     ttl << ports.joinIntoString("\t] , [\n") << "\t] .\n\n" << portGroups(pluginUri, channels);
     return ttl;
@@ -195,7 +205,11 @@ juce::String presets()
 
 std::map<juce::String, juce::String> bundleFiles(const juce::String& binaryName, Version version)
 {
+    // What Ardour's extension is, for validators that do not know it.
     juce::String dsp = prefixes;
+    dsp << "<" << Lv2Ports::ardourAutomate::canWrite << ">\n\ta lv2:Feature .\n\n"
+        << "<" << Lv2Ports::ardourAutomate::controller << ">\n\ta lv2:PortProperty .\n\n"
+        << "<" << Lv2Ports::ardourAutomate::control << ">\n\ta rdfs:Class .\n\n";
     dsp << plugin(Lv2Ports::stereoUri, "KIV ZELTO", 2, version)
         << plugin(Lv2Ports::monoUri, "KIV ZELTO Mono", 1, version);
 

@@ -13,6 +13,19 @@ Lv2EqInstance::Lv2EqInstance(double rate, int channelCount, int maxBlock, const 
     , uridMap(map)
 {
     engine.prepare(sampleRate, channels, maxBlockLength);
+
+    if (uridMap != nullptr)
+    {
+        const auto urid = [this](const char* uri) { return uridMap->map(uridMap->handle, uri); };
+        urids = { urid(LV2_ATOM__Sequence),
+                  urid(LV2_ATOM__Object),
+                  urid(LV2_ATOM__Int),
+                  urid(LV2_ATOM__Float),
+                  urid(Lv2Ports::ardourAutomate::finalize),
+                  urid(Lv2Ports::ardourAutomate::parameter),
+                  urid(Lv2Ports::ardourAutomate::value) };
+        lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(uridMap));
+    }
 }
 
 void Lv2EqInstance::connect(std::uint32_t port, void* data) noexcept
@@ -23,8 +36,10 @@ void Lv2EqInstance::connect(std::uint32_t port, void* data) noexcept
         controls.connect(port, static_cast<const float*>(data));
     else if (port < Lv2Ports::audioOutput(0, count))
         inputs[port - Lv2Ports::audioInput(0)] = static_cast<const float*>(data);
-    else if (port < Lv2Ports::numPorts(count))
+    else if (port < Lv2Ports::controlChanges(count))
         outputs[port - Lv2Ports::audioOutput(0, count)] = static_cast<float*>(data);
+    else if (port == Lv2Ports::controlChanges(count))
+        controlChanges = static_cast<LV2_Atom_Sequence*>(data);
 }
 
 void Lv2EqInstance::activate()
@@ -37,12 +52,15 @@ void Lv2EqInstance::activate()
 // prepared for goes through in pieces, which gives the very samples one long block would.
 void Lv2EqInstance::run(std::uint32_t frames) noexcept
 {
+    adoptRestoredValues();
     controls.read();
     const auto settings = controls.eqSettings();
     const bool bypassOn = controls.bypassOn();
 
     if (std::exchange(firstBlock, false) && controls.disabledByHost())
         engine.jumpToBypass(true);
+
+    announceAdoptedValues();
 
     for (int ch = 0; ch < channels; ++ch)
         if (outputs[static_cast<std::size_t>(ch)] == nullptr)
@@ -74,6 +92,58 @@ void Lv2EqInstance::processPiece(std::uint32_t offset, std::uint32_t frames, con
     engine.process(block, channels, settings, bypassOn);
 }
 
+void Lv2EqInstance::adoptRestoredValues() noexcept
+{
+    const auto restored = restoredPorts.exchange(0, std::memory_order_acquire);
+    if (restored == 0)
+        return;
+
+    for (std::uint32_t port = 0; port < Lv2Ports::numParameters; ++port)
+        if ((restored >> port) & 1u)
+            controls.adopt(port, restoredValues[port].load(std::memory_order_relaxed));
+
+    portsToAnnounce |= restored;
+    // Ardour may drop a block's messages while it loads a session; a few seconds of blocks is plenty.
+    announcementsLeft = 1000;
+}
+
+void Lv2EqInstance::announceAdoptedValues() noexcept
+{
+    // lv2apply connects this port to a single float and ecasound not at all: only the capacity,
+    // the first field, is read before the host is known to offer room for a sequence.
+    if (controlChanges == nullptr || uridMap == nullptr ||
+        controlChanges->atom.size < sizeof(LV2_Atom_Sequence_Body))
+        return;
+
+    const auto capacity = controlChanges->atom.size;
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(controlChanges),
+                              sizeof(LV2_Atom) + capacity);
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+
+    for (std::uint32_t port = 0; port < Lv2Ports::numParameters; ++port)
+    {
+        if (((portsToAnnounce >> port) & 1u) == 0)
+            continue;
+        if (controls.portHoldsValue(port) || announcementsLeft <= 0)
+        {
+            portsToAnnounce &= ~(1u << port);
+            continue;
+        }
+
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, urids.finalize);
+        lv2_atom_forge_key(&forge, urids.parameter);
+        lv2_atom_forge_int(&forge, static_cast<std::int32_t>(port));
+        lv2_atom_forge_key(&forge, urids.value);
+        lv2_atom_forge_float(&forge, controls.value(port));
+        lv2_atom_forge_pop(&forge, &object);
+    }
+    lv2_atom_forge_pop(&forge, &sequence);
+    --announcementsLeft;
+}
+
 LV2_State_Status Lv2EqInstance::save(LV2_State_Store_Function, LV2_State_Handle)
 {
     // Every setting is a control port, and hosts keep those themselves.
@@ -85,8 +155,14 @@ LV2_State_Status Lv2EqInstance::restore(LV2_State_Retrieve_Function retrieve, LV
     if (uridMap == nullptr)
         return LV2_STATE_SUCCESS;
 
-    for (const auto& [index, value] : LegacyLv2State::retrieveValues(retrieve, handle, *uridMap))
-        controls.adopt(index, value);
+    // A host may restore while the audio runs (Ardour loads presets so): the values go to run().
+    std::uint32_t restored = 0;
+    for (const auto& [port, value] : LegacyLv2State::retrieveValues(retrieve, handle, *uridMap))
+    {
+        restoredValues[port].store(value, std::memory_order_relaxed);
+        restored |= 1u << port;
+    }
+    restoredPorts.fetch_or(restored, std::memory_order_release);
 
     return LV2_STATE_SUCCESS;
 }

@@ -4,6 +4,8 @@
 #include "ControlInputs.h"
 #include "engine/EqEngine.h"
 
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -33,6 +35,11 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
+    /** Takes values that restore() left for the audio thread. */
+    void adoptRestoredValues() noexcept;
+    /** Tells Ardour of adopted values until its ports hold them (see Lv2Ports::ardourAutomate). */
+    void announceAdoptedValues() noexcept;
+
     void processPiece(std::uint32_t offset, std::uint32_t frames, const kiv::EqSettings& settings,
                       bool bypassOn) noexcept;
 
@@ -48,6 +55,21 @@ private:
     // Until the first block after activation: a host that starts the plug-in switched off gets
     // its input back untouched from the first sample, not after a crossfade.
     bool firstBlock = true;
+
+    // Values from a restored state, handed from restore() to run(), which adopts them.
+    std::array<std::atomic<float>, Lv2Ports::numParameters> restoredValues{};
+    std::atomic<std::uint32_t> restoredPorts{ 0 };
+    // Adopted values that Ardour's controls do not show yet, and how many more blocks to try.
+    std::uint32_t portsToAnnounce = 0;
+    int announcementsLeft = 0;
+
+    struct Urids
+    {
+        LV2_URID sequence = 0, object = 0, integer = 0, floatingPoint = 0, finalize = 0, parameter = 0,
+                 value = 0;
+    } urids;
+    LV2_Atom_Forge forge{};
+    LV2_Atom_Sequence* controlChanges = nullptr;
 
     std::array<const float*, 2> inputs{};
     std::array<float*, 2> outputs{};

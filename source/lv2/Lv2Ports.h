@@ -33,10 +33,29 @@ inline constexpr std::uint32_t audioOutput(std::uint32_t channel, std::uint32_t 
     return numControls + channels + channel;
 }
 
-inline constexpr std::uint32_t numPorts(std::uint32_t channels) noexcept
+/** An atom output, last, through which the plug-in tells Ardour of values it took from a state
+    saved before the parameters were ports (Ardour's automation extension). Optional. */
+inline constexpr std::uint32_t controlChanges(std::uint32_t channels) noexcept
 {
     return numControls + 2 * channels;
 }
+
+inline constexpr std::uint32_t numPorts(std::uint32_t channels) noexcept
+{
+    return controlChanges(channels) + 1;
+}
+
+/** Ardour's extension for a plug-in that sets its own controls (ardour/lv2_extensions.h); the
+    feature's name is spelt as Ardour spells it. */
+namespace ardourAutomate
+{
+inline constexpr const char* canWrite = "http://ardour.org/lv2/automate#canWriteAutomatation";
+inline constexpr const char* control = "http://ardour.org/lv2/automate#automationControl";
+inline constexpr const char* controller = "http://ardour.org/lv2/automate#automationController";
+inline constexpr const char* finalize = "http://ardour.org/lv2/automate#finalize";
+inline constexpr const char* parameter = "http://ardour.org/lv2/automate#parameter";
+inline constexpr const char* value = "http://ardour.org/lv2/automate#value";
+} // namespace ardourAutomate
 
 /** A control port as the host sees it: the parameter's ID as its symbol, and the parameter's
     name, range, step and default. */

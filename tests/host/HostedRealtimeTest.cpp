@@ -68,10 +68,6 @@ TEST_P(HostedRealtime, AudioBlocksThroughTheBundleNeitherAllocateNorFree)
 
     for (const auto& c : cases)
     {
-        // JUCE's LV2 wrapper allocates in the first block after the host's block length grows
-        // again; its blocks are counted where the length stays the same.
-        if (GetParam() == Format::lv2 && c.played.size() > 1)
-            continue;
         SCOPED_TRACE(::testing::Message() << "prepared for " << c.prepared << " frames");
         auto instance = loader.load(GetParam(), 48000.0, c.prepared);
         ASSERT_NE(instance, nullptr) << loader.lastError;

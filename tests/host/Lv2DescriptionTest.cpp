@@ -157,7 +157,9 @@ TEST(Lv2Description, DescribesEveryParameterAsAControlPortOfBothPlugins)
         EXPECT_EQ(std::stof(the(ports["enabled"], lv2 + "default")), 1.0f);
 
         const auto channels = plugin == uri ? 2u : 1u;
-        EXPECT_EQ(ports.size(), 11u + 2u * channels) << plugin << ": the controls and the audio ports";
+        EXPECT_EQ(ports.size(), 11u + 2u * channels + 1u)
+            << plugin << ": the controls, the audio ports and the output for Ardour's controls";
+        EXPECT_TRUE(has(ports["control_changes"], lv2 + "portProperty", "<" + lv2 + "connectionOptional>"));
     }
 }
 

@@ -56,15 +56,16 @@ const std::vector<std::pair<const char*, float>> vst3Values{
     { Params::hsFreq, 6000.0f },   { Params::hsGain, 4.5f },    { Params::lpFreq, 12000.0f },
 };
 
-// Ardour 7.3 lists JUCE's LV2 presets, which are the factory programs; +2.0 dB at 3 kHz.
-const juce::String lv2Program = "Vocal Air";
+// An LV2 factory preset (+2.0 dB at 3 kHz) and one value that it leaves alone, set after it.
+const juce::String lv2Preset = "Vocal Air";
+constexpr float lv2LowPassHz = 12000.0f;
 
 /** How the test asks Ardour to set Zelto, and what Zelto then holds. */
 struct Setting
 {
     std::vector<std::string> options;                 // arguments of the insert step
     std::map<std::string, float> filterValues;        // by parameter ID, in the parameters' own units
-    std::vector<std::pair<std::string, float>> shown; // VST3: Ardour's normalised values, by label
+    std::vector<std::pair<std::string, float>> shown; // by label: the VST3's normalised, the LV2's own
 };
 
 std::string numberText(float value)
@@ -100,12 +101,22 @@ Setting settingFor(Format format, bool bypass)
     {
         const auto& presets = Presets::getFactoryPresets();
         for (size_t i = 0; i < presets.size(); ++i)
-            if (presets[i].name == lv2Program)
+            if (presets[i].name == lv2Preset)
                 processor.setCurrentProgram(static_cast<int>(i));
-        setting.options.push_back("preset=" + lv2Program.toStdString());
-        // No program sets the bypass; Ardour reaches it as the LV2 parameter it is.
+        setting.options.push_back("preset=" + lv2Preset.toStdString());
+
+        auto* lowPass = processor.apvts.getParameter(Params::lpFreq);
+        lowPass->setValueNotifyingHost(lowPass->convertTo0to1(lv2LowPassHz));
+        setting.options.push_back("set=" + lowPass->getName(64).toStdString() + "=" +
+                                  numberText(lv2LowPassHz));
         if (bypass)
-            setting.options.push_back("property=Bypass=1");
+            setting.options.push_back("set=Bypass=1");
+
+        // The control ports hold the values in the parameters' own units.
+        for (auto* parameter : processor.getParameters())
+            setting.shown.emplace_back(
+                parameter->getName(64).toStdString(),
+                dynamic_cast<juce::RangedAudioParameter&>(*parameter).convertFrom0to1(parameter->getValue()));
     }
     for (const auto* id : Params::filterIds)
         setting.filterValues[id] = processor.apvts.getRawParameterValue(id)->load();
@@ -136,15 +147,17 @@ double levelDb(const ExportedAudio& audio, int channel)
     return audio.levelDb(channel, measureStart, measureLength);
 }
 
-/** The "param <index> <label> <value>" lines of a step, in Ardour's order. */
-std::vector<std::pair<std::string, float>> parametersShown(const ardour::ChildRun& run)
+/** The "<tag> <index> <label> <value>" lines of a step, in Ardour's order: "param" for the
+    values a step ends with, "loaded" for an inserted plug-in's before it is set. */
+std::vector<std::pair<std::string, float>> parametersShown(const ardour::ChildRun& run,
+                                                           const std::string& tag = "param")
 {
     std::vector<std::pair<std::string, float>> shown;
     for (const auto& line : run.lines)
     {
-        if (line.rfind("param ", 0) != 0)
+        if (line.rfind(tag + " ", 0) != 0)
             continue;
-        const auto labelStart = line.find(' ', 6) + 1;
+        const auto labelStart = line.find(' ', tag.size() + 1) + 1;
         const auto valueStart = line.rfind(' ') + 1;
         shown.emplace_back(line.substr(labelStart, valueStart - 1 - labelStart),
                            std::stof(line.substr(valueStart)));
@@ -152,25 +165,25 @@ std::vector<std::pair<std::string, float>> parametersShown(const ardour::ChildRu
     return shown;
 }
 
-/** The range and scale of one LV2 property's control in Ardour, from the step's
-    "property <label>|<value>|<lowest>|<highest>|<logarithmic>" lines. */
-struct PropertyShown
+/** The range and scale of one LV2 control in Ardour, from the step's
+    "range <label>|<lowest>|<highest>|<logarithmic>" lines. */
+struct RangeShown
 {
     float lowest = 0, highest = 0;
     bool logarithmic = false;
 };
 
-std::map<std::string, PropertyShown> propertiesShown(const ardour::ChildRun& run)
+std::map<std::string, RangeShown> rangesShown(const ardour::ChildRun& run)
 {
-    std::map<std::string, PropertyShown> shown;
+    std::map<std::string, RangeShown> shown;
     for (const auto& line : run.lines)
     {
-        if (line.rfind("property ", 0) != 0)
+        if (line.rfind("range ", 0) != 0)
             continue;
-        const auto fields = juce::StringArray::fromTokens(line.substr(9), "|", "");
-        if (fields.size() == 5)
-            shown[fields[0].toStdString()] = { fields[2].getFloatValue(), fields[3].getFloatValue(),
-                                               fields[4] == "true" };
+        const auto fields = juce::StringArray::fromTokens(line.substr(6), "|", "");
+        if (fields.size() == 4)
+            shown[fields[0].toStdString()] = { fields[1].getFloatValue(), fields[2].getFloatValue(),
+                                               fields[3] == "true" };
     }
     return shown;
 }
@@ -223,11 +236,12 @@ protected:
     }
 
     /** Adds Zelto set as asked, saves and exports; then reopens the session and exports again. */
-    void insertAndReopen(const Setting& setting, ardour::ChildRun& reopened)
+    void insertAndReopen(const Setting& setting, ardour::ChildRun& inserted, ardour::ChildRun& reopened)
     {
         auto options = setting.options;
         options.push_back(std::string("format=") + nameOf(format));
-        const auto insert = steps->runExporting("insert", "first", options);
+        inserted = steps->runExporting("insert", "first", options);
+        const auto& insert = inserted;
         ASSERT_TRUE(insert.stopped) << nameOf(format) << ": Ardour did not run the session with Zelto:\n"
                                     << insert.transcript();
         expectNoLatency(insert, "insert");
@@ -266,33 +280,38 @@ protected:
         return audio ? std::move(*audio) : ExportedAudio{};
     }
 
-    /** Ardour's generic controls and automation lanes for the LV2 parameters have the plug-in's
-        own ranges. (Ardour also reads the units of the bundle's description, but its Lua does not
-        show them; Lv2DescriptionTest checks them in the description.) */
-    void expectArdourShowsTheRanges(const ardour::ChildRun& reopened)
+    /** Ardour's generic controls and automation lanes for the LV2 control ports have the
+        plug-in's own ranges, the frequencies on a logarithmic scale; freshly inserted, they show
+        the defaults. (Ardour also reads the ports' units, but its Lua does not show them;
+        Lv2DescriptionTest checks them in the description.) */
+    void expectArdourShowsTheRangesAndDefaults(const ardour::ChildRun& inserted,
+                                               const ardour::ChildRun& reopened)
     {
-        const auto shown = propertiesShown(reopened);
+        const auto ranges = rangesShown(reopened);
+        const auto loaded = parametersShown(inserted, "loaded");
         ZeltoProcessor processor;
         for (auto* parameter : processor.getParameters())
         {
             const auto name = parameter->getName(64).toStdString();
-            const auto found = shown.find(name);
-            ASSERT_NE(found, shown.end()) << "Ardour shows no LV2 parameter " << name << ":\n"
-                                          << reopened.transcript();
-            const auto range = dynamic_cast<juce::RangedAudioParameter&>(*parameter).getNormalisableRange();
+            const auto found = ranges.find(name);
+            ASSERT_NE(found, ranges.end()) << "Ardour shows no LV2 control " << name << ":\n"
+                                           << reopened.transcript();
+            const auto& ranged = dynamic_cast<juce::RangedAudioParameter&>(*parameter);
+            const auto range = ranged.getNormalisableRange();
             EXPECT_FLOAT_EQ(found->second.lowest, range.start) << name;
             EXPECT_FLOAT_EQ(found->second.highest, range.end) << name;
-            if (name == "Mid Freq")
-                std::cout << "[ ARDOUR   ] LV2 Mid Freq: " << found->second.lowest << " to "
-                          << found->second.highest
-                          << (found->second.logarithmic
-                                  ? ", logarithmic"
-                                  : ", linear: Ardour reads no scale for LV2 parameters")
-                          << std::endl;
+            EXPECT_EQ(found->second.logarithmic, juce::String(name).endsWith("Freq")) << name;
+
+            const auto atLoad =
+                std::find_if(loaded.begin(), loaded.end(), [&](auto& p) { return p.first == name; });
+            ASSERT_NE(atLoad, loaded.end()) << name;
+            EXPECT_FLOAT_EQ(atLoad->second, ranged.convertFrom0to1(ranged.getDefaultValue()))
+                << name << " as loaded";
         }
     }
 
-    /** After reopening, Ardour reads the VST3 parameters back from the restored plug-in. */
+    /** The values Ardour's controls hold at the end of a step: the ones that were set, and after
+        reopening the ones restored (the VST3's read back from the plug-in, the LV2's ports). */
     void expectArdourShows(const ardour::ChildRun& reopened, const Setting& setting)
     {
         const auto shown = parametersShown(reopened);
@@ -313,8 +332,8 @@ TEST_P(ArdourSession, SettingsSurviveSavingAndReopening)
     ASSERT_GT(std::abs(expectedDb), 1.0)
         << "the settings must move the tone's level, or losing them goes unseen";
 
-    ardour::ChildRun reopened;
-    insertAndReopen(setting, reopened);
+    ardour::ChildRun inserted, reopened;
+    insertAndReopen(setting, inserted, reopened);
     if (HasFatalFailure())
         return;
 
@@ -331,10 +350,12 @@ TEST_P(ArdourSession, SettingsSurviveSavingAndReopening)
                   << toneHz << " Hz " << before << " dB before saving, " << after
                   << " dB after reopening; filter bank " << expectedDb << " dB" << std::endl;
     }
-    if (format == Format::vst3)
-        expectArdourShows(reopened, setting);
-    else
-        expectArdourShowsTheRanges(reopened);
+    expectArdourShows(reopened, setting);
+    if (format == Format::lv2)
+    {
+        expectArdourShows(inserted, setting); // after the preset and the knob
+        expectArdourShowsTheRangesAndDefaults(inserted, reopened);
+    }
 
     const auto closed = steps->runClosing();
     EXPECT_TRUE(closed.exitedCleanly() && closed.printed("session closed"))
@@ -348,8 +369,8 @@ TEST_P(ArdourSession, BypassSurvivesSavingAndReopening)
     ASSERT_GT(std::abs(responseDb(setting.filterValues)), 1.0)
         << "the settings must move the tone's level, or losing the bypass goes unseen";
 
-    ardour::ChildRun reopened;
-    insertAndReopen(setting, reopened);
+    ardour::ChildRun inserted, reopened;
+    insertAndReopen(setting, inserted, reopened);
     if (HasFatalFailure())
         return;
 
@@ -363,9 +384,9 @@ TEST_P(ArdourSession, BypassSurvivesSavingAndReopening)
         expectSameExport(audio, *input, std::string(label) + " against the input");
     }
 
+    expectArdourShows(reopened, setting);
     if (format == Format::vst3)
     {
-        expectArdourShows(reopened, setting);
         // JUCE's VST3 wrapper appends a host bypass of its own after the plug-in's parameters.
         const auto shown = parametersShown(reopened);
         ASSERT_FALSE(shown.empty());

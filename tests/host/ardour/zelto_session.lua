@@ -5,16 +5,17 @@
 --
 --   tone    new 48 kHz session, one stereo track "Tone" playing a region of a steady sine that
 --           Ardour's own SinGen renders (frequency=, gain=, seconds=); exports "input"
---   insert  adds Zelto (format=VST3|LV2) before the track's fader, sets it (set=<label>=<value> for
---           VST3 parameters, preset=<name> for an LV2 factory program, property=<label>=<value> for
---           an LV2 parameter), saves the session, exports "first"
+--   insert  adds Zelto (format=VST3|LV2) before the track's fader, shows its parameters as loaded,
+--           sets it (preset=<name> for an LV2 factory preset, then set=<label>=<value> for each
+--           parameter, a VST3's normalised, an LV2's in its own units), saves the session,
+--           exports "first"
 --   reopen  opens the saved session, shows Zelto's parameters as Ardour sees them, exports "second"
 --   close   opens the saved session, runs it briefly and closes it
 --   zelto=none runs insert, reopen or close as a control: without adding Zelto, or with it taken out
 --
 -- Exports cover [0, export=) seconds of the master bus into <session folder>/export-out/<name>.wav.
--- The test reads the lines below as they come: "latency <samples>", "param <index> <label> <value>",
--- "property <label>|<value>|<lowest>|<highest>|<logarithmic>",
+-- The test reads the lines below as they come: "latency <samples>", "loaded|param <index> <label>
+-- <value>", "range <label>|<lowest>|<highest>|<logarithmic>",
 -- "exporting <name>", "step done", "closing session", "session closed"; a Lua error ends the step
 -- without "step done".
 
@@ -28,9 +29,9 @@ local options, settings = {}, {}
 for i = 4, #arg do
     local key, value = arg[i]:match("^([^=]+)=(.*)$")
     assert(key, "bad argument: " .. arg[i])
-    if key == "set" or key == "property" then
+    if key == "set" then
         local label, number = value:match("^(.+)=([^=]+)$")
-        settings[#settings + 1] = { kind = key, label = label, value = tonumber(number) }
+        settings[#settings + 1] = { label = label, value = tonumber(number) }
     else
         options[key] = value
     end
@@ -70,41 +71,24 @@ local function zeltoOn(track)
     error("Zelto is not on the track", 0)
 end
 
--- Ardour shows an LV2 plug-in's patch parameters as property controls, in the parameter's own units.
--- Lua has no name for their automation type; it follows PluginAutomation in Ardour's enum.
-local pluginPropertyAutomation = ARDOUR.AutomationType.PluginAutomation + 1
-
-local function propertyControls(proc)
-    local controls = {}
-    local automatable = proc:to_automatable()
-    for parameter in automatable:all_automatable_params():iter() do
-        local control = automatable:automation_control(parameter, false)
-        if not control:isnil() and parameter:type() == pluginPropertyAutomation then
-            controls[#controls + 1] = control
-        end
-    end
-    return controls
-end
-
--- The latency Ardour compensates for; the VST3 parameters in Ardour's order, normalised 0..1; the
--- LV2 properties as Ardour's generic controls and automation lanes have them: value, range and
--- whether the scale is logarithmic (Ardour's Lua does not show a control's unit).
-local function showParameters(proc)
+-- The latency Ardour compensates for, then each input parameter as Ardour's controls hold it
+-- ("<tag> <index> <label> <value>"): the VST3's normalised 0..1, the LV2 control ports' in their
+-- own units, each LV2 port also with its range and scale ("range <label>|<lowest>|<highest>|<log>";
+-- Ardour's Lua does not show a control's unit).
+local function showParameters(proc, tag)
     print(string.format("latency %d", proc:signal_latency()))
     local plugin = proc:to_insert():plugin(0)
-    if proc:to_insert():type() == ARDOUR.PluginType.LV2 then
-        for _, control in ipairs(propertyControls(proc)) do
-            local desc = control:desc()
-            print(string.format("property %s|%.7g|%.7g|%.7g|%s", desc.label, control:get_value(),
-                desc.lower, desc.upper, tostring(desc.logarithmic)))
-        end
-    end
-    if proc:to_insert():type() ~= ARDOUR.PluginType.VST3 then return end
+    local lv2 = proc:to_insert():type() == ARDOUR.PluginType.LV2
     for i = 0, plugin:parameter_count() - 1 do
         local control = plugin:nth_parameter(i, true)
         if plugin:parameter_is_input(control) then
-            print(string.format("param %d %s %.7f", i, plugin:parameter_label(control),
-                ARDOUR.LuaAPI.get_processor_param(proc, i)))
+            local label = plugin:parameter_label(control)
+            print(string.format("%s %d %s %.7f", tag or "param", i, label, ARDOUR.LuaAPI.get_processor_param(proc, i)))
+            if lv2 and not tag then
+                local _, described = plugin:get_parameter_descriptor(control, ARDOUR.ParameterDescriptor())
+                local desc = described[2]
+                print(string.format("range %s|%.7g|%.7g|%s", label, desc.lower, desc.upper, tostring(desc.logarithmic)))
+            end
         end
     end
 end
@@ -119,16 +103,6 @@ local function setParameter(proc, label, value)
         end
     end
     error("no parameter " .. label, 0)
-end
-
-local function setProperty(proc, label, value)
-    for _, control in ipairs(propertyControls(proc)) do
-        if control:desc().label == label then
-            control:set_value(value, PBD.GroupControlDisposition.NoGroup)
-            return
-        end
-    end
-    error("no property " .. label, 0)
 end
 
 local function export(label)
@@ -197,6 +171,7 @@ function steps.insert()
     local proc = ARDOUR.LuaAPI.new_plugin(Session, info.unique_id, info.type, "")
     assert(not proc:isnil(), "Ardour cannot load Zelto")
     toneTrack():add_processor_by_index(proc, 0, nil, true)
+    showParameters(proc, "loaded")
     if options.preset then
         local plugin = proc:to_insert():plugin(0)
         local preset = plugin:preset_by_label(options.preset)
@@ -204,11 +179,7 @@ function steps.insert()
         assert(plugin:load_preset(preset), "Ardour cannot load preset " .. options.preset)
     end
     for _, setting in ipairs(settings) do
-        if setting.kind == "set" then
-            setParameter(proc, setting.label, setting.value)
-        else
-            setProperty(proc, setting.label, setting.value)
-        end
+        setParameter(proc, setting.label, setting.value)
     end
     letItRun()
     showParameters(proc)

@@ -1,0 +1,33 @@
+# The LV2 plug-in's own code: the instance around the engine, its control ports, the saved states
+# of earlier builds, the editor as an LV2 UI and the bundle's description.
+#
+# It compiles against Debian's LV2 headers (lv2-dev). JUCE's modules put a copy of their own, from
+# an older LV2 release, on the include path of every target that uses them (format_types/LV2_SDK);
+# zelto_add_lv2_code(NAME FROM) compiles this code with the JUCE settings of the target FROM, whose
+# JUCE objects it links with, less that folder.
+set(ZELTO_LV2_SOURCES
+    source/lv2/Lv2Ports.cpp
+    source/lv2/ControlInputs.cpp
+    source/lv2/LegacyLv2State.cpp
+    source/lv2/Lv2EqInstance.cpp
+    source/lv2/Lv2EditorUi.cpp
+    source/lv2/Lv2Description.cpp)
+zelto_warn_sources(${ZELTO_LV2_SOURCES})
+
+# The include folders of a JUCE target without JUCE's copy of the LV2 headers.
+function(zelto_juce_includes_without_lv2 out target)
+    set(${out} "$<FILTER:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,EXCLUDE,/LV2_SDK>" PARENT_SCOPE)
+endfunction()
+
+function(zelto_add_lv2_code name from)
+    add_library(${name} STATIC ${ZELTO_LV2_SOURCES})
+    zelto_juce_includes_without_lv2(includes ${from})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/source PRIVATE ${includes})
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${from},COMPILE_DEFINITIONS>)
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${from},COMPILE_OPTIONS>)
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${name} PUBLIC ${from})
+endfunction()

@@ -1,0 +1,110 @@
+// Sessions saved with the LV2 build that JUCE's wrapper made keep the settings in the LV2 state.
+
+#include "lv2/LegacyLv2State.h"
+#include "PluginProcessor.h"
+#include "Presets.h"
+#include "lv2/Lv2Ports.h"
+#include "support/ProcessorFixture.h"
+
+#include <lv2/atom/atom.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+/** A host's URID map and saved state: key -> (type, bytes). */
+struct SavedState
+{
+    std::map<std::string, LV2_URID> urids;
+    std::map<LV2_URID, std::pair<LV2_URID, std::vector<char>>> properties;
+    LV2_URID_Map map{ this, [](LV2_URID_Map_Handle handle, const char* uri)
+                      {
+                          auto& known = static_cast<SavedState*>(handle)->urids;
+                          return known.emplace(uri, static_cast<LV2_URID>(known.size() + 1)).first->second;
+                      } };
+
+    LV2_URID urid(const std::string& uri) { return map.map(map.handle, uri.c_str()); }
+
+    void store(const std::string& key, const std::string& type, const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        properties[urid(key)] = { urid(type), std::vector<char>(bytes, bytes + size) };
+    }
+
+    static const void* retrieve(LV2_State_Handle handle, std::uint32_t key, std::size_t* size,
+                                std::uint32_t* type, std::uint32_t* flags)
+    {
+        auto& properties = static_cast<SavedState*>(handle)->properties;
+        const auto found = properties.find(key);
+        if (found == properties.end())
+            return nullptr;
+        *size = found->second.second.size();
+        *type = found->second.first;
+        *flags = 0;
+        return found->second.second.data();
+    }
+
+    std::map<std::string, float> values()
+    {
+        std::map<std::string, float> byId;
+        for (const auto& [port, value] : LegacyLv2State::retrieveValues(retrieve, this, map))
+            byId[Lv2Ports::controls()[port].symbol.toStdString()] = value;
+        return byId;
+    }
+};
+
+const std::string prefix = std::string(ZELTO_LV2_URI) + ":";
+} // namespace
+
+TEST(LegacyLv2State, TheSavedBlockGivesEveryValueItHolds)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ZeltoProcessor processor;
+    const std::map<std::string, float> saved{ { "hpFreq", 90.0f },    { "lsFreq", 200.0f },
+                                              { "lsGain", -4.5f },    { "bellFreq", 2500.0f },
+                                              { "bellGain", 12.0f },  { "bellQ", 2.5f },
+                                              { "hsFreq", 9000.0f },  { "hsGain", 1.5f },
+                                              { "lpFreq", 16000.0f }, { "bypass", 1.0f } };
+    for (const auto& [id, value] : saved)
+        test::setParam(processor.apvts, id, value);
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+
+    // As JUCE's wrapper stored it: JUCE's base64 text, with its terminating zero, as an atom:String.
+    const auto text = block.toBase64Encoding();
+    SavedState state;
+    state.store(prefix + "StateString", LV2_ATOM__String, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    EXPECT_EQ(state.values(), saved);
+}
+
+TEST(LegacyLv2State, AProgramNumberGivesThatPresetsValuesOnly)
+{
+    SavedState state;
+    const std::int32_t program = 3;
+    state.store(prefix + "Program", LV2_ATOM__Int, &program, sizeof program);
+
+    std::map<std::string, float> expected;
+    for (const auto& [id, value] : Presets::getFactoryPresets()[3].values)
+        expected[id.toStdString()] = value;
+    EXPECT_EQ(state.values(), expected);
+}
+
+TEST(LegacyLv2State, AnythingElseGivesNothing)
+{
+    const std::int32_t outOfRange = 9;
+    const std::string notBase64 = "12.not base64 at all";
+    const juce::String unreadableBlock = juce::MemoryBlock("garbage", 7).toBase64Encoding();
+
+    SavedState none, badProgram, badType, badText, badBlock;
+    badProgram.store(prefix + "Program", LV2_ATOM__Int, &outOfRange, sizeof outOfRange);
+    badType.store(prefix + "StateString", LV2_ATOM__Int, &outOfRange, sizeof outOfRange);
+    badText.store(prefix + "StateString", LV2_ATOM__String, notBase64.data(), notBase64.size());
+    badBlock.store(prefix + "StateString", LV2_ATOM__String, unreadableBlock.toRawUTF8(),
+                   unreadableBlock.getNumBytesAsUTF8());
+    for (auto* state : { &none, &badProgram, &badType, &badText, &badBlock })
+        EXPECT_TRUE(state->values().empty());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "lv2/Lv2EqInstance.h"
+#include "lv2/Lv2Ports.h"
+
+#include <array>
+
+namespace test
+{
+/** An LV2 instance with its control ports connected to values the test sets, as a host's are. */
+struct Lv2Harness
+{
+    std::array<float, Lv2Ports::numControls> controls{};
+    Lv2EqInstance instance;
+
+    explicit Lv2Harness(int channels, int maxBlockLength = Lv2EqInstance::defaultMaxBlockLength,
+                        double sampleRate = 48000.0)
+        : instance(sampleRate, channels, maxBlockLength, nullptr)
+    {
+        for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
+        {
+            controls[i] = Lv2Ports::controls()[i].defaultValue;
+            instance.connect(i, &controls[i]);
+        }
+        instance.activate();
+    }
+
+    float& control(const char* symbol)
+    {
+        for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
+            if (Lv2Ports::controls()[i].symbol == symbol)
+                return controls[i];
+        return controls[Lv2Ports::enabled];
+    }
+
+    /** Connects channel ch's input and output buffers; the same pointer twice is in place. */
+    void connectAudio(std::uint32_t channels, std::uint32_t ch, const float* input, float* output)
+    {
+        instance.connect(Lv2Ports::audioInput(ch), const_cast<float*>(input));
+        instance.connect(Lv2Ports::audioOutput(ch, channels), output);
+    }
+};
+} // namespace test
