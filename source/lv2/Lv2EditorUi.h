@@ -42,8 +42,10 @@ public:
     /** A port's value, from the host. */
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* data);
 
-    /** What the editor looks like once the host has run the UI's pending events. */
-    ZeltoEditor* getEditor() noexcept { return editor.get(); }
+    ZeltoEditor& getEditor() noexcept { return *editor; }
+
+    /** The samples the editor's spectrum shows: the instance's output, when the host shares it. */
+    const AnalyzerRing& getAnalyzerRing() const noexcept { return model.analyzerRing; }
 
 private:
     void paint(juce::Graphics& g) override;

@@ -110,7 +110,10 @@ Setting settingFor(Format format, bool bypass)
         setting.options.push_back("set=" + lowPass->getName(64).toStdString() + "=" +
                                   numberText(lv2LowPassHz));
         if (bypass)
+        {
             setting.options.push_back("set=Bypass=1");
+            processor.apvts.getParameter(Params::bypass)->setValueNotifyingHost(1.0f);
+        }
 
         // The control ports hold the values in the parameters' own units.
         for (auto* parameter : processor.getParameters())
@@ -394,6 +397,58 @@ TEST_P(ArdourSession, BypassSurvivesSavingAndReopening)
         EXPECT_EQ(shown.back().second, 0.0f) << "the host's bypass, not the plug-in's, is on";
     }
 }
+
+// A session saved with the LV2 that JUCE's wrapper made, whose settings Ardour 7.3 saved in the
+// plug-in's state (fixtures/juce-lv2-session: the session file and that state, set as below): it
+// reopens with its settings heard and shown on the controls, and keeps them when saved again.
+class OldLv2Session : public ArdourSession
+{
+};
+
+TEST_P(OldLv2Session, ReopensWithItsSettingsShownAndKeepsThemWhenSavedAgain)
+{
+    const std::map<std::string, float> saved{ { "HP Freq", 90.0f },     { "Low Freq", 120.0f },
+                                              { "Low Gain", -4.5f },    { "Mid Freq", 2500.0f },
+                                              { "Mid Gain", 6.0f },     { "Mid Q", 2.5f },
+                                              { "High Freq", 9000.0f }, { "High Gain", -3.0f },
+                                              { "LP Freq", 16000.0f },  { "Bypass", 0.0f } };
+    Setting setting;
+    ZeltoProcessor processor;
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto name = parameter->getName(64).toStdString();
+        setting.shown.emplace_back(name, saved.at(name));
+        if (const auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+            ranged->paramID != "bypass")
+            setting.filterValues[ranged->paramID.toStdString()] = saved.at(name);
+    }
+    const auto expectedDb = responseDb(setting.filterValues);
+
+    // The old session file and the plug-in's state over the session of the test's tone, whose
+    // audio files have the same names.
+    const auto session = steps->exportFile("input").parent_path().parent_path();
+    const fs::path fixture = fs::path(ZELTO_ARDOUR_FIXTURES) / "juce-lv2-session";
+    fs::copy_file(fixture / "zelto.ardour", session / "zelto.ardour", fs::copy_options::overwrite_existing);
+    fs::copy(fixture / "plugins", session / "plugins", fs::copy_options::recursive);
+
+    const auto reopened = steps->runExporting("reopen", "second", { "save=yes" });
+    ASSERT_TRUE(reopened.stopped) << "Ardour did not reopen the old session:\n" << reopened.transcript();
+    const auto again = steps->runExporting("reopen", "third", { "label=third" });
+    ASSERT_TRUE(again.stopped) << "Ardour did not reopen the session it saved again:\n" << again.transcript();
+
+    for (const auto& [run, label] : { std::pair{ &reopened, "second" }, std::pair{ &again, "third" } })
+    {
+        SCOPED_TRACE(label);
+        expectArdourShows(*run, setting);
+        const auto audio = exported(label);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(levelDb(audio, channel) - levelDb(*input, channel), expectedDb, levelTolerance)
+                << "channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lv2, OldLv2Session, ::testing::Values(Format::lv2),
+                         [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, ArdourSession, ::testing::Values(Format::vst3, Format::lv2),
                          [](const auto& testInfo) { return std::string(nameOf(testInfo.param)); });

@@ -9,7 +9,8 @@
 --           sets it (preset=<name> for an LV2 factory preset, then set=<label>=<value> for each
 --           parameter, a VST3's normalised, an LV2's in its own units), saves the session,
 --           exports "first"
---   reopen  opens the saved session, shows Zelto's parameters as Ardour sees them, exports "second"
+--   reopen  opens the saved session, shows Zelto's parameters as Ardour sees them (save=yes: then
+--           saves it), exports "second" (label=<name>: under that name)
 --   close   opens the saved session, runs it briefly and closes it
 --   zelto=none runs insert, reopen or close as a control: without adding Zelto, or with it taken out
 --
@@ -189,8 +190,15 @@ end
 
 function steps.reopen()
     open()
-    if withZelto then showParameters(zeltoOn(toneTrack())) else takeZeltoOut() end
-    export("second")
+    if withZelto then
+        -- A plug-in that takes values from its saved state may tell Ardour of them as it runs.
+        letItRun()
+        showParameters(zeltoOn(toneTrack()))
+        if options.save == "yes" then save() end
+    else
+        takeZeltoOut()
+    end
+    export(options.label or "second")
 end
 
 function steps.close()
