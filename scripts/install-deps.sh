@@ -17,6 +17,8 @@ build=(
     juce-modules-source libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     libflac-dev libpng-dev libjpeg-dev zlib1g-dev
+    # the LV2 plug-in's own entry point
+    lv2-dev
 )
 # The Debian package: zelto-render's man page, the package's dependencies, Debian's checker,
 # and man to read the pages back.
@@ -24,9 +26,11 @@ package=(help2man dpkg-dev file lintian man-db)
 # The test suite: GoogleTest, an X server of its own for the editor, and the fonts the editor's
 # pictures are drawn with.
 tests=(libgtest-dev xvfb xauth fonts-dejavu-core)
-# The tests of the built plug-ins and app: LV2 tools, xdotool to measure and click the app's window,
-# and Ardour's headless session runner (a DAW not built on JUCE).
-hosts=(lv2-dev sordi lilv-utils xdotool ardour)
+# The tests of the built plug-ins and app: LV2 tools and the Linux hosts that run LV2 plug-ins on
+# files (lilv's lv2apply, ffmpeg, ecasound), jalv with the JACK server it plays through and xwd to
+# photograph its window, xdotool to measure and click the app's window, and Ardour's headless
+# session runner (a DAW not built on JUCE).
+hosts=(lv2-dev sordi lilv-utils ffmpeg ecasound jalv jackd2 x11-apps xdotool ardour)
 # The filter bank's tests built for arm64 and run on this machine (make test-arm64): Debian's cross
 # compiler, qemu-user to run what it builds, and GoogleTest's sources to build for arm64 (no
 # foreign architecture needed).

@@ -6,8 +6,16 @@
 
 namespace
 {
-constexpr float nothingAdopted = std::numeric_limits<float>::quiet_NaN();
+std::uint32_t bitsOf(float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
+
+// A quiet NaN that no host writes on purpose: the first read takes whatever the port holds.
+constexpr std::uint32_t nothingSeen = 0x7fc0dead;
+} // namespace
 
 ControlInputs::ControlInputs()
 {
@@ -16,7 +24,7 @@ ControlInputs::ControlInputs()
     {
         ranges[i] = controls[i].range;
         values[i] = controls[i].defaultValue;
-        heldAtAdoption[i] = nothingAdopted;
+        lastSeen[i] = nothingSeen;
     }
 }
 
@@ -43,29 +51,29 @@ void ControlInputs::read() noexcept
             continue;
 
         const float raw = *ports[i];
-        if (!std::isnan(heldAtAdoption[i]))
-        {
-            // Bit for bit: a host that writes the same number again has not changed the port.
-            if (std::memcmp(&raw, &heldAtAdoption[i], sizeof raw) == 0)
-                continue;
-            heldAtAdoption[i] = nothingAdopted;
-        }
+        const auto bits = bitsOf(raw);
+        if (bits == lastSeen[i])
+            continue;
+        lastSeen[i] = bits;
         values[i] = sanitised(i, raw);
     }
 }
 
+// The port's present content counts as seen, so the adopted value holds until the host writes
+// something else there.
 void ControlInputs::adopt(std::uint32_t index, float newValue) noexcept
 {
     if (index >= Lv2Ports::numControls)
         return;
 
     values[index] = sanitised(index, newValue);
-    heldAtAdoption[index] = ports[index] != nullptr ? *ports[index] : nothingAdopted;
+    if (ports[index] != nullptr)
+        lastSeen[index] = bitsOf(*ports[index]);
 }
 
 bool ControlInputs::portHoldsValue(std::uint32_t index) const noexcept
 {
-    return ports[index] != nullptr && std::memcmp(ports[index], &values[index], sizeof(float)) == 0;
+    return ports[index] != nullptr && bitsOf(*ports[index]) == bitsOf(values[index]);
 }
 
 kiv::EqSettings ControlInputs::eqSettings() const noexcept

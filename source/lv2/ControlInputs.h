@@ -16,7 +16,8 @@ public:
 
     void connect(std::uint32_t index, const float* port) noexcept;
 
-    /** Audio thread: takes the ports' values for the coming block. */
+    /** Audio thread: takes the ports' values for the coming block. A port that holds what it
+        held for the last block costs a comparison. */
     void read() noexcept;
 
     /** The value in use for a control port, by index. */
@@ -42,7 +43,7 @@ private:
 
     std::array<const float*, Lv2Ports::numControls> ports{};
     std::array<float, Lv2Ports::numControls> values{};
-    // What each port held when a value was adopted; NaN when nothing is adopted.
-    std::array<float, Lv2Ports::numControls> heldAtAdoption{};
+    // The bits each port held when it was last taken (or when a value was adopted).
+    std::array<std::uint32_t, Lv2Ports::numControls> lastSeen{};
     std::array<juce::NormalisableRange<float>, Lv2Ports::numControls> ranges;
 };

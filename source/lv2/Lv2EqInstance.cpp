@@ -94,9 +94,10 @@ void Lv2EqInstance::processPiece(std::uint32_t offset, std::uint32_t frames, con
 
 void Lv2EqInstance::adoptRestoredValues() noexcept
 {
-    const auto restored = restoredPorts.exchange(0, std::memory_order_acquire);
-    if (restored == 0)
+    // Nearly every block finds nothing; only then is the exchange worth its cost.
+    if (restoredPorts.load(std::memory_order_relaxed) == 0)
         return;
+    const auto restored = restoredPorts.exchange(0, std::memory_order_acquire);
 
     for (std::uint32_t port = 0; port < Lv2Ports::numParameters; ++port)
         if ((restored >> port) & 1u)
@@ -114,6 +115,14 @@ void Lv2EqInstance::announceAdoptedValues() noexcept
     if (controlChanges == nullptr || uridMap == nullptr ||
         controlChanges->atom.size < sizeof(LV2_Atom_Sequence_Body))
         return;
+
+    if (portsToAnnounce == 0)
+    {
+        // An empty sequence: what nearly every block sends.
+        controlChanges->atom = { sizeof(LV2_Atom_Sequence_Body), urids.sequence };
+        controlChanges->body = { 0, 0 };
+        return;
+    }
 
     const auto capacity = controlChanges->atom.size;
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(controlChanges),
