@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -92,4 +94,63 @@ TEST(Lv2EditorUi, TheSpectrumFollowsTheSharedInstance)
         ASSERT_EQ(shown[static_cast<std::size_t>(i)],
                   (output.getSample(0, i) + output.getSample(1, i)) * 0.5f)
             << i;
+}
+
+// The editor's size menu (100 to 200 %) sizes the host's window through ui:resize.
+TEST(Lv2EditorUi, TheHostsWindowFollowsTheEditorsSize)
+{
+    struct Sizes
+    {
+        std::vector<std::pair<int, int>> asked;
+    } sizes;
+    LV2UI_Resize resize{ &sizes, [](LV2UI_Feature_Handle handle, int width, int height)
+                         {
+                             static_cast<Sizes*>(handle)->asked.emplace_back(width, height);
+                             return 0;
+                         } };
+    Lv2EditorUi::HostFeatures features;
+    features.resize = &resize;
+    Lv2EditorUi ui(features);
+    ASSERT_FALSE(sizes.asked.empty());
+    EXPECT_EQ(sizes.asked.back(), std::make_pair(ui.getEditor().getWidth(), ui.getEditor().getHeight()));
+
+    ui.getEditor().setInterfaceSize(150);
+    ASSERT_EQ(ui.getEditor().getInterfaceSize(), 150) << "the test's screen is too small for 150 %";
+    EXPECT_EQ(sizes.asked.back(), std::make_pair(1290, 780));
+}
+
+// The UI opens and closes while the host's audio thread runs the instance it reads from.
+TEST(Lv2EditorUi, OpensAndClosesWhileTheAudioRuns)
+{
+    test::Lv2Harness lv2(2, 256);
+    auto input = testkit::noiseBuffer(2, 256);
+    juce::AudioBuffer<float> output(2, 256);
+    for (std::uint32_t ch = 0; ch < 2; ++ch)
+        lv2.connectAudio(2, ch, input.getReadPointer(static_cast<int>(ch)),
+                         output.getWritePointer(static_cast<int>(ch)));
+
+    std::atomic<bool> playing{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio(
+        [&]
+        {
+            while (playing.load())
+            {
+                lv2.instance.run(256);
+                ++blocks;
+            }
+        });
+
+    for (int opened = 0; opened < 5; ++opened)
+    {
+        Lv2EditorUi::HostFeatures features;
+        features.instance = &lv2.instance;
+        Lv2EditorUi ui(features);
+        const auto seen = ui.getAnalyzerRing().writeCount.load();
+        EXPECT_TRUE(test::pumpUntil([&] { return ui.getAnalyzerRing().writeCount.load() != seen; }));
+    }
+
+    playing = false;
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
 }
