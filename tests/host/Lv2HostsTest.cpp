@@ -8,6 +8,7 @@
 #include "support/VirtualDisplay.h"
 #include "ui/Theme.h"
 
+#include <jack/jack.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -161,16 +162,13 @@ public:
                                  "--no-realtime -n \"$1\" -d dummy -r 48000 -p 256",
                                  pidFile.getFullPathName(), name },
                                0);
-        started =
-            started && test::pollUntil(
-                           [&]
-                           {
-                               pid = pidFile.loadFileAsString().trim().getIntValue();
-                               return pid > 0 && test::runCommand({ "env", "JACK_DEFAULT_SERVER=" + name,
-                                                                    "JACK_NO_START_SERVER=1", "jack_lsp" })
-                                                         .exitCode == 0;
-                           },
-                           20000, 100);
+        started = started && test::pollUntil(
+                                 [&]
+                                 {
+                                     pid = pidFile.loadFileAsString().trim().getIntValue();
+                                     return pid > 0 && answers();
+                                 },
+                                 20000, 100);
     }
 
     ~JackServer()
@@ -185,6 +183,19 @@ public:
     bool started = false;
 
 private:
+    /** Whether this server takes a client; none is started for the asking. */
+    bool answers() const
+    {
+        jack_status_t status{};
+        auto* client = jack_client_open("zelto-test-probe",
+                                        static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                        &status, name.toRawUTF8());
+        if (client == nullptr)
+            return false;
+        jack_client_close(client);
+        return true;
+    }
+
     juce::ChildProcess server;
     int pid = 0;
 };
