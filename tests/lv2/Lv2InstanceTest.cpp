@@ -46,8 +46,8 @@ TEST(Lv2ControlInputs, KeepHostValuesInRangeOnTheStepAndIgnoreWhatIsNotANumber)
         const char* symbol;
         float first, second, expected;
     } cases[] = {
-        { "bellGain", 6.0f, notANumber, 6.0f },          { "bellGain", 6.0f, infinity, 15.0f },
-        { "bellGain", 6.0f, -infinity, -15.0f },       { "bellGain", 0.0f, 40.0f, 15.0f },
+        { "bellGain", 6.0f, notANumber, 6.0f },   { "bellGain", 6.0f, infinity, 15.0f },
+        { "bellGain", 6.0f, -infinity, -15.0f },  { "bellGain", 0.0f, 40.0f, 15.0f },
         { "bellGain", 0.0f, 3.04f, 3.0f },        { "lpFreq", 20000.0f, 0.0f, 2000.0f },
         { "lpFreq", 20000.0f, 1234.4f, 2000.0f }, { "hsFreq", 8000.0f, 9000.4f, 9000.0f },
         { "bellQ", 1.0f, 1.234f, 1.23f },         { "bypass", 0.0f, 7.0f, 1.0f },
