@@ -270,7 +270,8 @@ TEST_F(Lv2Hosts, JalvsGtkWindowShowsTheEditor)
                std::abs(b - colour.getBlue()) <= tolerance;
     };
 
-    juce::Rectangle<int> window; // what is not the black of the empty screen
+    // jalv's window: the editor, and in some jalv versions a menu of jalv's own above it.
+    juce::Rectangle<int> window, editor; // not the empty screen's black; the editor's background
     int backgroundPixels = 0, accentPixels = 0;
     const auto screenshot = file("screen.xwd");
     auto look = [&]
@@ -293,7 +294,7 @@ TEST_F(Lv2Hosts, JalvsGtkWindowShowsTheEditor)
         if (data.getSize() < pixels + stride * static_cast<juce::uint32>(height))
             return false;
 
-        window = {};
+        window = editor = {};
         backgroundPixels = accentPixels = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -304,17 +305,24 @@ TEST_F(Lv2Hosts, JalvsGtkWindowShowsTheEditor)
                 if (pixel != 0)
                     window =
                         window.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : window.getUnion({ x, y, 1, 1 });
-                backgroundPixels += near(pixel, theme.background, 3) ? 1 : 0;
+                if (near(pixel, theme.background, 3))
+                {
+                    editor =
+                        editor.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : editor.getUnion({ x, y, 1, 1 });
+                    ++backgroundPixels;
+                }
                 accentPixels += near(pixel, theme.accent, 24) ? 1 : 0;
             }
-        return window.getWidth() >= ZeltoEditor::windowWidth && accentPixels > 300;
+        return editor.getWidth() >= ZeltoEditor::windowWidth && accentPixels > 300;
     };
 
     const bool shown = test::pollUntil(look, 30000, 500);
     jalv.kill();
-    EXPECT_TRUE(shown) << "window " << window.toString() << ", accent pixels " << accentPixels;
-    EXPECT_EQ(window.getWidth(), ZeltoEditor::windowWidth);
-    EXPECT_EQ(window.getHeight(), ZeltoEditor::windowHeight);
+    EXPECT_TRUE(shown) << "window " << window.toString() << ", editor " << editor.toString()
+                       << ", accent pixels " << accentPixels;
+    EXPECT_EQ(editor.getWidth(), ZeltoEditor::windowWidth);
+    EXPECT_EQ(editor.getHeight(), ZeltoEditor::windowHeight);
+    EXPECT_TRUE(window.contains(editor));
     EXPECT_GT(backgroundPixels, ZeltoEditor::windowWidth * ZeltoEditor::windowHeight / 4)
         << "the editor's background";
 }
