@@ -7,6 +7,7 @@
 #include "testkit/AllocationCounter.h"
 #include "testkit/AudioBuffers.h"
 #include "testkit/XErrors.h"
+#include "ui/MessageDispatch.h"
 
 #include <unistd.h>
 
@@ -17,26 +18,6 @@
 #include <functional>
 #include <thread>
 #include <vector>
-
-// JUCE's own message loop step (juce_MessageManager.cpp): dispatches one event, sleeping until
-// there is one. JUCE 8 moved it into juce::detail.
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail
-#else
-namespace juce
-#endif
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
-namespace
-{
-#if JUCE_MAJOR_VERSION >= 8
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
-} // namespace
 
 namespace
 {
@@ -107,7 +88,7 @@ ProcessLoad onScreenLoad(juce::Component& window, ZeltoProcessor* playThrough, d
     const auto before = ProcessLoad::now();
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        dispatchNextMessageOnSystemQueue(false);
+        kiv::ui::dispatchNextMessage(false);
     auto used = ProcessLoad::now().since(before);
     used.threads.erase(audioThread.load());
 

@@ -3,29 +3,14 @@
 #include "Lv2EditorUi.h"
 #include "Lv2EqInstance.h"
 #include "Lv2Ports.h"
+#include "ui/MessageDispatch.h"
 
 #include <lv2/instance-access/instance-access.h>
 
 #include <cstring>
 
-// JUCE's message loop step, with no loop of its own around it. JUCE 8 moved it into juce::detail.
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail
-#else
-namespace juce
-#endif
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-#if JUCE_MAJOR_VERSION >= 8
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
-
 /** JUCE's message thread is the host's UI thread, which runs JUCE's pending messages (timers,
     repaints, mouse events) whenever the host calls the UI's idle function. Shared by every UI
     of the process; JUCE shuts down when the last one closes. */
@@ -37,7 +22,7 @@ public:
     void dispatchPending()
     {
         juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-        while (dispatchNextMessageOnSystemQueue(true))
+        while (kiv::ui::dispatchNextMessage(true))
         {
         }
     }

@@ -5,6 +5,7 @@
 #include "editor/PluginEditor.h"
 #include "support/CommandRun.h"
 #include "support/PollUntil.h"
+#include "support/SameSamples.h"
 #include "support/VirtualDisplay.h"
 #include "ui/Theme.h"
 
@@ -44,17 +45,6 @@ bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& samples)
         wav.createWriterFor(file.createOutputStream().release(), rate,
                             static_cast<unsigned>(samples.getNumChannels()), 32, {}, 0));
     return writer != nullptr && writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
-}
-
-bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp(a.getReadPointer(ch), b.getReadPointer(ch),
-                        sizeof(float) * (size_t)a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 /** The level change from input to output over the last half second, once the filters settled. */
@@ -103,7 +93,7 @@ protected:
         const auto filtered = readWav(output);
         ASSERT_EQ(filtered.getNumSamples(), sine.getNumSamples()) << host;
         EXPECT_NEAR(gainDb(sine, filtered), 12.0, 0.05) << host;
-        EXPECT_TRUE(identical(filtered, readWav(reference)))
+        EXPECT_TRUE(test::identical(filtered, readWav(reference)))
             << host << ": not the samples zelto-render gives";
     }
 };
@@ -144,7 +134,7 @@ TEST_F(Lv2Hosts, EcasoundRaisesTheBellAsZeltoRenderDoesAndPassesTheInputWithItsD
     run = host({ "ecasound", "-q", "-f:f32_le,2,48000", "-i", input.getFullPathName(), "-o",
                  untouched.getFullPathName(), "-elv2:" + uri });
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(identical(readWav(untouched), sine));
+    EXPECT_TRUE(test::identical(readWav(untouched), sine));
 }
 
 namespace

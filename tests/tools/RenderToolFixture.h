@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "support/CommandRun.h"
 #include "support/ProcessorFixture.h"
+#include "support/SameSamples.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -49,17 +50,6 @@ inline juce::AudioBuffer<float> silentBuffer(int channels, int samples)
     juce::AudioBuffer<float> buffer(channels, samples);
     buffer.clear();
     return buffer;
-}
-
-inline bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp(a.getReadPointer(ch), b.getReadPointer(ch),
-                        sizeof(float) * (size_t)a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 inline float largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
