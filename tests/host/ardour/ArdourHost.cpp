@@ -259,12 +259,16 @@ ChildRun SessionSteps::runWithRetries(const std::string& step, const std::vector
                               : run.exitedCleanly() && run.printed("session closed");
         const auto crash = done ? std::string() : ardourCrash(run);
         const auto stray = done && ending == Ending::afterExport ? strayExportSamples(label) : std::string();
-        if ((crash.empty() && stray.empty()) || attempt == attempts)
+        // The damaged heap can also leave the export waiting for ever, with no stack to show.
+        const bool hungInExport = !done && run.timedOut && !label.empty() &&
+                                  run.printed("exporting " + label) && !run.printed("exported " + label);
+        if ((crash.empty() && stray.empty() && !hungInExport) || attempt == attempts)
             return run;
 
         std::cout << "[ ARDOUR   ] " << step << ": "
-                  << (crash.empty() ? "Ardour's export holds " + stray
-                                    : "Ardour crashed (" + crash + "), with no frame in Zelto")
+                  << (!crash.empty() ? "Ardour crashed (" + crash + "), with no frame in Zelto"
+                      : hungInExport ? "Ardour's export of " + label + " never ended"
+                                     : "Ardour's export holds " + stray)
                   << "; control: " << controlWithoutZelto(step, before, options, ending)
                   << "; running the step again (attempt " << attempt + 1 << " of " << attempts << ")"
                   << std::endl;

@@ -53,12 +53,13 @@ private:
     down; Zelto's own teardown is proven by the close step, which exports nothing.
 
     A step is run again, at most twice and saying so, only when the process died of such a crash and
-    the crashing thread's stack (CrashReport.cpp) runs through none of Zelto's binaries, or when its
+    the crashing thread's stack (CrashReport.cpp) runs through none of Zelto's binaries, when its
     export holds stray values that the damaged heap wrote into Ardour's export buffer (seen: the same
-    value, or the text "Star", once every 2048 samples in one channel). Before it is run again, the
-    same step runs once as a control on a copy of the session with Zelto taken out of the chain, and
-    the output says whether the control crashed too: a crash that comes only with Zelto in the chain,
-    run after run, is the sign of a fault of ours that no stack shows. */
+    value, or the text "Star", once every 2048 samples in one channel), or when its export never
+    ended (seen once in a CI run, 2026-12-14); a hang of Zelto's own would hang every attempt. Before it is
+   run again, the same step runs once as a control on a copy of the session with Zelto taken out of the chain,
+   and the output says whether the control crashed too: a crash that comes only with Zelto in the chain, run
+   after run, is the sign of a fault of ours that no stack shows. */
 class SessionSteps
 {
 public:

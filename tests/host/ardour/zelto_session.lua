@@ -82,7 +82,7 @@ local function showParameters(proc, tag)
     local lv2 = proc:to_insert():type() == ARDOUR.PluginType.LV2
     for i = 0, plugin:parameter_count() - 1 do
         local control = plugin:nth_parameter(i, true)
-        if plugin:parameter_is_input(control) then
+        if plugin:parameter_is_control(control) and plugin:parameter_is_input(control) then
             local label = plugin:parameter_label(control)
             print(string.format("%s %d %s %.7f", tag or "param", i, label, ARDOUR.LuaAPI.get_processor_param(proc, i)))
             if lv2 and not tag then
