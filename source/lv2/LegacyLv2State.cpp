@@ -16,14 +16,6 @@ namespace
 {
 using Values = std::vector<std::pair<std::uint32_t, float>>;
 
-std::uint32_t portOf(const juce::String& id)
-{
-    for (std::uint32_t i = 0; i < Lv2Ports::numParameters; ++i)
-        if (id == Params::allIds[i])
-            return i;
-    return Lv2Ports::numControls;
-}
-
 Values programValues(std::int32_t program)
 {
     const auto& presets = Presets::getFactoryPresets();
@@ -32,7 +24,7 @@ Values programValues(std::int32_t program)
 
     Values values;
     for (const auto& [id, value] : presets[static_cast<std::size_t>(program)].values)
-        if (const auto port = portOf(id); port < Lv2Ports::numParameters)
+        if (const auto port = Lv2Ports::indexOf(id); port < Lv2Ports::numParameters)
             values.emplace_back(port, value);
     return values;
 }

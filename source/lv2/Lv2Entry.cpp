@@ -1,6 +1,7 @@
 // The LV2 plug-ins' entry point: the stereo and the mono equalizer, as LV2 hosts find them.
 
 #include "Lv2EqInstance.h"
+#include "Lv2Features.h"
 #include "Lv2Ports.h"
 
 #include <lv2/atom/atom.h>
@@ -13,18 +14,11 @@
 
 namespace
 {
-const void* featureData(const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp((*feature)->URI, uri) == 0)
-            return (*feature)->data;
-    return nullptr;
-}
-
 /** The longest block the host announces through the options, if it does. */
 int maxBlockLengthOf(const LV2_Feature* const* features, const LV2_URID_Map* map)
 {
-    const auto* options = static_cast<const LV2_Options_Option*>(featureData(features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(Lv2Features::find(features, LV2_OPTIONS__options));
     if (options == nullptr || map == nullptr)
         return Lv2EqInstance::defaultMaxBlockLength;
 
@@ -52,7 +46,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
     if (!kiv::ParametricEQ::isUsableSampleRate(sampleRate))
         return nullptr;
 
-    const auto* map = static_cast<const LV2_URID_Map*>(featureData(features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*>(Lv2Features::find(features, LV2_URID__map));
     return new (std::nothrow) Lv2EqInstance(sampleRate, channels, maxBlockLengthOf(features, map), map);
 }
 

@@ -17,13 +17,8 @@ Lv2EqInstance::Lv2EqInstance(double rate, int channelCount, int maxBlock, const 
     if (uridMap != nullptr)
     {
         const auto urid = [this](const char* uri) { return uridMap->map(uridMap->handle, uri); };
-        urids = { urid(LV2_ATOM__Sequence),
-                  urid(LV2_ATOM__Object),
-                  urid(LV2_ATOM__Int),
-                  urid(LV2_ATOM__Float),
-                  urid(Lv2Ports::ardourAutomate::finalize),
-                  urid(Lv2Ports::ardourAutomate::parameter),
-                  urid(Lv2Ports::ardourAutomate::value) };
+        urids = { urid(LV2_ATOM__Sequence), urid(Lv2Ports::ardourAutomate::finalize),
+                  urid(Lv2Ports::ardourAutomate::parameter), urid(Lv2Ports::ardourAutomate::value) };
         lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(uridMap));
     }
 }

@@ -65,8 +65,7 @@ private:
 
     struct Urids
     {
-        LV2_URID sequence = 0, object = 0, integer = 0, floatingPoint = 0, finalize = 0, parameter = 0,
-                 value = 0;
+        LV2_URID sequence = 0, finalize = 0, parameter = 0, value = 0;
     } urids;
     LV2_Atom_Forge forge{};
     LV2_Atom_Sequence* controlChanges = nullptr;

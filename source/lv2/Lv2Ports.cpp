@@ -48,4 +48,13 @@ const std::vector<Control>& controls()
     static const std::vector<Control> table = makeControls();
     return table;
 }
+
+std::uint32_t indexOf(juce::StringRef symbol)
+{
+    const auto& table = controls();
+    for (std::uint32_t i = 0; i < numControls; ++i)
+        if (table[i].symbol == symbol)
+            return i;
+    return numControls;
+}
 } // namespace Lv2Ports

@@ -40,11 +40,6 @@ inline constexpr std::uint32_t controlChanges(std::uint32_t channels) noexcept
     return numControls + 2 * channels;
 }
 
-inline constexpr std::uint32_t numPorts(std::uint32_t channels) noexcept
-{
-    return controlChanges(channels) + 1;
-}
-
 /** Ardour's extension for a plug-in that sets its own controls (ardour/lv2_extensions.h); the
     feature's name is spelt as Ardour spells it. */
 namespace ardourAutomate
@@ -72,4 +67,8 @@ struct Control
 
 /** The numControls control ports, by index; made from the parameter layout on first use. */
 const std::vector<Control>& controls();
+
+/** The index of the control port with this symbol, or numControls when there is none. Allocates
+    nothing. */
+std::uint32_t indexOf(juce::StringRef symbol);
 } // namespace Lv2Ports

@@ -2,6 +2,7 @@
 
 #include "Lv2EditorUi.h"
 #include "Lv2EqInstance.h"
+#include "Lv2Features.h"
 #include "Lv2Ports.h"
 #include "ui/MessageDispatch.h"
 
@@ -31,14 +32,6 @@ private:
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
-const void* featureData(const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-        if (std::strcmp((*feature)->URI, uri) == 0)
-            return (*feature)->data;
-    return nullptr;
-}
-
 struct UiHandle
 {
     juce::SharedResourcePointer<HostDrivenMessages> messages;
@@ -52,15 +45,16 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     Lv2EditorUi::HostFeatures host;
     host.write = write;
     host.controller = controller;
-    host.parentWindow = const_cast<void*>(featureData(features, LV2_UI__parent));
-    host.resize = static_cast<const LV2UI_Resize*>(featureData(features, LV2_UI__resize));
-    host.touch = static_cast<const LV2UI_Touch*>(featureData(features, LV2_UI__touch));
+    host.parentWindow = const_cast<void*>(Lv2Features::find(features, LV2_UI__parent));
+    host.resize = static_cast<const LV2UI_Resize*>(Lv2Features::find(features, LV2_UI__resize));
+    host.touch = static_cast<const LV2UI_Touch*>(Lv2Features::find(features, LV2_UI__touch));
 
     // The instance is ours only if the UI was opened for one of our plug-ins.
     const bool ours =
         std::strcmp(pluginUri, Lv2Ports::stereoUri) == 0 || std::strcmp(pluginUri, Lv2Ports::monoUri) == 0;
     if (ours)
-        host.instance = static_cast<const Lv2EqInstance*>(featureData(features, LV2_INSTANCE_ACCESS_URI));
+        host.instance =
+            static_cast<const Lv2EqInstance*>(Lv2Features::find(features, LV2_INSTANCE_ACCESS_URI));
 
     if (host.parentWindow == nullptr || widget == nullptr)
         return nullptr;

@@ -25,13 +25,7 @@ struct Lv2Harness
         instance.activate();
     }
 
-    float& control(const char* symbol)
-    {
-        for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
-            if (Lv2Ports::controls()[i].symbol == symbol)
-                return controls[i];
-        return controls[Lv2Ports::enabled];
-    }
+    float& control(const char* symbol) { return controls.at(Lv2Ports::indexOf(symbol)); }
 
     /** Connects channel ch's input and output buffers; the same pointer twice is in place. */
     void connectAudio(std::uint32_t channels, std::uint32_t ch, const float* input, float* output)

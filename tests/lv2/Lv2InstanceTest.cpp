@@ -18,14 +18,6 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-std::uint32_t portOf(const char* symbol)
-{
-    for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
-        if (Lv2Ports::controls()[i].symbol == symbol)
-            return i;
-    return Lv2Ports::numControls;
-}
-
 /** Counts the samples of two buffers whose bits differ. */
 int differingSamples(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -59,7 +51,7 @@ TEST(Lv2ControlInputs, KeepHostValuesInRangeOnTheStepAndIgnoreWhatIsNotANumber)
         SCOPED_TRACE(::testing::Message() << c.symbol << ": " << c.first << " then " << c.second);
         ControlInputs inputs;
         float port = c.first;
-        const auto index = portOf(c.symbol);
+        const auto index = Lv2Ports::indexOf(c.symbol);
         inputs.connect(index, &port);
         inputs.read();
         port = c.second;
