@@ -9,8 +9,10 @@ set(ZELTO_LV2_SOURCES
     source/lv2/Lv2Ports.cpp
     source/lv2/ControlInputs.cpp
     source/lv2/LegacyLv2State.cpp
+    source/lv2/Lv2SavedState.cpp
     source/lv2/Lv2EqInstance.cpp
     source/lv2/Lv2EditorUi.cpp
+    source/lv2/HostDrivenMessages.cpp
     source/lv2/Lv2Description.cpp)
 zelto_warn_sources(${ZELTO_LV2_SOURCES})
 
@@ -29,5 +31,6 @@ function(zelto_add_lv2_code name from)
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    target_link_libraries(${name} PUBLIC ${from})
+    # JUCE's targets carry none of our policies: the floating-point one comes with zelto_dsp only.
+    target_link_libraries(${name} PUBLIC ${from} zelto_fp_policy)
 endfunction()

@@ -44,6 +44,27 @@ include(${CMAKE_CURRENT_LIST_DIR}/JuceVst3Mend.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake)
 
+# The Standalone app: JUCE's window under an app class of our own, which picks the first audio
+# device (source/standalone/StandaloneApp.cpp).
+set(ZELTO_STANDALONE_APP
+    "${PROJECT_SOURCE_DIR}/source/standalone/StandaloneApp.cpp"
+    "${PROJECT_SOURCE_DIR}/source/standalone/FirstStartDevice.cpp")
+target_sources(Zelto_Standalone PRIVATE ${ZELTO_STANDALONE_APP})
+zelto_warn_sources(${ZELTO_STANDALONE_APP})
+target_compile_definitions(Zelto_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_link_libraries(Zelto_Standalone PRIVATE zelto_fp_policy)
+
+# JUCE's JACK devices, for the app in a JACK or PipeWire graph. JUCE opens libjack at run time, so
+# the app still starts where none is installed. Only the module source that reads the switch
+# gets it: every other JUCE object stays as the compiler cache holds it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    get_target_property(ZELTO_AUDIO_DEVICE_SOURCES juce::juce_audio_devices INTERFACE_JUCE_MODULE_SOURCES)
+    set_property(SOURCE ${ZELTO_AUDIO_DEVICE_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS
+        JUCE_JACK=1
+        # The app's ports in the graph: Zelto:in_1, Zelto:out_1, ...
+        "JUCE_JACK_CLIENT_NAME=\"Zelto\"")
+endif()
+
 # The Standalone app's first step on Linux: --help and --version, and a clear word where there is
 # no display to open a window on.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

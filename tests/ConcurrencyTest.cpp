@@ -1,6 +1,7 @@
 // An audio thread, a host thread and the message thread all working on one processor at once,
 // as a DAW does. Run it under ThreadSanitizer (make test-tsan) to check for data races.
 #include "PluginProcessor.h"
+#include "lv2/RestoreWhileRunning.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,18 @@ TEST(Concurrency, AudioHostAndEditorThreadsShareTheProcessorSafely)
     restored.setStateInformation(lastSaved.getData(), static_cast<int>(lastSaved.getSize()));
     for (const char* id : { "bellGain", "lsFreq", "bypass", "hpFreq" })
         EXPECT_EQ(test::getParam(restored.apvts, id), test::getParam(processor.apvts, id)) << id;
+}
+
+// An LV2 host that restores (and saves) while its audio thread runs the instance: every block
+// has the values of one state whole, or of none yet.
+TEST(Concurrency, Lv2RestoreWhileTheInstanceRunsHandsOverWholeStates)
+{
+    struct Nothing
+    {
+    };
+    const auto seen = test::restoreWhileRunning<Nothing>(300, [](const Nothing&) {});
+    EXPECT_EQ(seen.tornBlocks, 0);
+    EXPECT_GT(seen.blocksWithA, 0);
+    EXPECT_GT(seen.blocksWithB, 0);
+    EXPECT_TRUE(seen.endedOnB);
 }

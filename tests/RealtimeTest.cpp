@@ -1,6 +1,7 @@
 // The audio thread must not touch the heap once the processor is prepared.
 #include "PluginProcessor.h"
 #include "lv2/Lv2Harness.h"
+#include "lv2/RestoreWhileRunning.h"
 #include "support/ProcessorFixture.h"
 #include "testkit/AllocationCounter.h"
 
@@ -140,4 +141,21 @@ TEST(Realtime, Lv2RunNeitherAllocatesNorFreesWhateverTheHostSends)
     }
     EXPECT_EQ(counter.allocations(), 0u);
     EXPECT_EQ(counter.frees(), 0u);
+}
+
+// States restored while the instance runs reach it without a lock or an allocation on the audio
+// thread.
+TEST(Realtime, Lv2RunTakesStatesRestoredWhileItRunsWithoutAllocating)
+{
+    std::size_t allocations = 1, frees = 1;
+    const auto seen = test::restoreWhileRunning<testkit::ScopedAllocationCounter>(
+        100,
+        [&](const testkit::ScopedAllocationCounter& counter)
+        {
+            allocations = counter.allocations();
+            frees = counter.frees();
+        });
+    EXPECT_GT(seen.blocksWithA + seen.blocksWithB, 0);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
 }

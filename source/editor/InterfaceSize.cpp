@@ -10,6 +10,17 @@ int validated(int percent)
     return std::find(choices.begin(), choices.end(), percent) != choices.end() ? percent : standard;
 }
 
+int forScale(float scale)
+{
+    int best = standard;
+    // A scale of 1.25 may arrive as 1.2499999: a hundredth of a percent is not a different size.
+    const float percent = scale * 100.0f + 0.01f;
+    for (const int choice : choices)
+        if (static_cast<float>(choice) <= percent)
+            best = choice;
+    return best;
+}
+
 juce::String toText(int percent)
 {
     return juce::String(percent) + " %";

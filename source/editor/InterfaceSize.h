@@ -16,6 +16,10 @@ constexpr int standard = 100;
     holds, the editor only ever sees a size it offers. */
 int validated(int percent);
 
+/** The size for a screen scale a host reports (2 on a HiDPI desktop): the largest choice that
+    is not larger than the scale, and 100 for anything smaller or not a number. */
+int forScale(float scale);
+
 /** How a size reads in the menu: "150 %". */
 juce::String toText(int percent);
 

@@ -32,14 +32,30 @@ juce::File file()
     return options().getDefaultFile();
 }
 
-int loadInterfaceSize()
+namespace
+{
+/** The size the file holds, or 0 when it holds none that is offered. */
+int chosenInterfaceSize()
 {
     const juce::PropertiesFile settings(options());
     const auto text = settings.getValue(interfaceSizeKey).trim();
     // getIntValue would read "150abc" as 150 and "" as 0; only plain digits are a size.
     if (text.isEmpty() || !text.containsOnly("0123456789") || text.length() > 3)
-        return InterfaceSize::standard;
-    return InterfaceSize::validated(text.getIntValue());
+        return 0;
+    const int percent = text.getIntValue();
+    return InterfaceSize::validated(percent) == percent ? percent : 0;
+}
+} // namespace
+
+int loadInterfaceSize()
+{
+    const int chosen = chosenInterfaceSize();
+    return chosen != 0 ? chosen : InterfaceSize::standard;
+}
+
+bool hasChosenInterfaceSize()
+{
+    return chosenInterfaceSize() != 0;
 }
 
 bool saveInterfaceSize(int percent)

@@ -18,6 +18,10 @@ juce::File file();
     the sizes offered. */
 int loadInterfaceSize();
 
+/** Whether the user has chosen an interface size (one of the sizes offered) at all: a host's
+    hint of the screen's scale counts only until then. */
+bool hasChosenInterfaceSize();
+
 /** Remembers the interface size for every window opened from now on. False if the file could
     not be written, which leaves the current window as it is and is not worth a message. */
 bool saveInterfaceSize(int percent);

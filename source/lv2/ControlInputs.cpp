@@ -43,8 +43,9 @@ float ControlInputs::sanitised(std::uint32_t index, float raw) const noexcept
     return range.snapToLegalValue(juce::jlimit(range.start, range.end, raw));
 }
 
-void ControlInputs::read() noexcept
+std::uint32_t ControlInputs::read() noexcept
 {
+    std::uint32_t changed = 0;
     for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
     {
         if (ports[i] == nullptr)
@@ -56,7 +57,9 @@ void ControlInputs::read() noexcept
             continue;
         lastSeen[i] = bits;
         values[i] = sanitised(i, raw);
+        changed |= 1u << i;
     }
+    return changed;
 }
 
 // The port's present content counts as seen, so the adopted value holds until the host writes
@@ -69,6 +72,16 @@ void ControlInputs::adopt(std::uint32_t index, float newValue) noexcept
     values[index] = sanitised(index, newValue);
     if (ports[index] != nullptr)
         lastSeen[index] = bitsOf(*ports[index]);
+}
+
+void ControlInputs::release(std::uint32_t index) noexcept
+{
+    if (index >= Lv2Ports::numControls)
+        return;
+
+    lastSeen[index] = nothingSeen;
+    if (ports[index] == nullptr)
+        values[index] = Lv2Ports::controls()[index].defaultValue;
 }
 
 bool ControlInputs::portHoldsValue(std::uint32_t index) const noexcept

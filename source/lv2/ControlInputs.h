@@ -16,9 +16,10 @@ public:
 
     void connect(std::uint32_t index, const float* port) noexcept;
 
-    /** Audio thread: takes the ports' values for the coming block. A port that holds what it
-        held for the last block costs a comparison. */
-    void read() noexcept;
+    /** Audio thread: takes the ports' values for the coming block, and returns a mask of the
+        ports whose value the host changed. A port that holds what it held for the last block
+        costs a comparison. */
+    std::uint32_t read() noexcept;
 
     /** The value in use for a control port, by index. */
     float value(std::uint32_t index) const noexcept { return values[index]; }
@@ -26,6 +27,10 @@ public:
     /** Adopts values from elsewhere (a saved state), as if the ports held them: a port keeps
         its adopted value until the host writes something else into it. Not while run() runs. */
     void adopt(std::uint32_t index, float newValue) noexcept;
+
+    /** Ends an adopted value: the port's own value (its default when unconnected) is taken at
+        the next read. */
+    void release(std::uint32_t index) noexcept;
 
     /** Whether the host's port holds exactly the value in use. */
     bool portHoldsValue(std::uint32_t index) const noexcept;
@@ -35,8 +40,8 @@ public:
     /** The plug-in's own bypass switch, or the host's. */
     bool bypassOn() const noexcept;
 
-    /** The host has switched the plug-in off (its lv2:enabled port reads 0). */
-    bool disabledByHost() const noexcept { return values[Lv2Ports::enabled] < 0.5f; }
+    /** The host has switched the plug-in off: lv2:enabled processes at any value above 0. */
+    bool disabledByHost() const noexcept { return values[Lv2Ports::enabled] <= 0.0f; }
 
 private:
     float sanitised(std::uint32_t index, float raw) const noexcept;

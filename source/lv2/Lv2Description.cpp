@@ -125,8 +125,12 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
         << "\"\n\t] ;\n"
         // LV2 orders releases by these two; an even minor version marks a release.
         << "\tlv2:minorVersion " << juce::String(2 * (100 * version.major + version.minor)) << " ;\n"
-        << "\tlv2:microVersion " << juce::String(version.patch) << " ;\n"
-        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ,\n\t\t<"
+        << "\tlv2:microVersion " << juce::String(version.patch)
+        << " ;\n"
+        // state:threadSafeRestore: restore() hands its values to run() without a lock, so hosts
+        // need not stop the audio for it.
+        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , state:threadSafeRestore "
+           ",\n\t\t<"
         << Lv2Ports::ardourAutomate::canWrite << "> ;\n"
         << "\topts:supportedOption <http://lv2plug.in/ns/ext/buf-size#maxBlockLength> ;\n"
         << "\tlv2:extensionData state:interface ;\n"
@@ -161,7 +165,7 @@ juce::String manifest(const juce::String& binary)
         ttl << uri(pluginUri) << "\n\ta lv2:Plugin ;\n\tlv2:binary <" << binary
             << "> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n";
 
-    ttl << uri(Lv2Ports::uiUri) << "\n\ta ui:X11UI ;\n\tui:binary <" << binary
+    ttl << uri(Lv2Ports::uiUri) << "\n\ta ui:X11UI ;\n\tlv2:binary <" << binary
         << "> ;\n\trdfs:seeAlso <ui.ttl> .\n\n";
 
     const auto& presets = Presets::getFactoryPresets();
@@ -176,10 +180,14 @@ juce::String ui()
     juce::String ttl = prefixes;
     ttl << uri(Lv2Ports::uiUri) << "\n"
         << "\ta ui:X11UI ;\n"
-        << "\tlv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:noUserResize , ui:touch , urid:map ,\n"
+        // Without ui:parent the UI opens a window of its own (ui:showInterface). It declares no
+        // ui:noUserResize: hosts that see it (Qtractor) withhold ui:resize, and the editor's
+        // sizes then never reach the host's window.
+        << "\tlv2:requiredFeature ui:idleInterface ;\n"
+        << "\tlv2:optionalFeature ui:parent , ui:resize , ui:touch , urid:map , opts:options ,\n"
         << "\t\t<http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "\tlv2:extensionData ui:idleInterface .\n";
+        << "\topts:supportedOption ui:scaleFactor ;\n"
+        << "\tlv2:extensionData ui:idleInterface , ui:showInterface , ui:resize .\n";
     return ttl;
 }
 

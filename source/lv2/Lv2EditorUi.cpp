@@ -2,7 +2,9 @@
 
 #include "Lv2EqInstance.h"
 #include "Lv2Ports.h"
+#include "editor/InterfaceSize.h"
 #include "editor/PluginEditor.h"
+#include "editor/UserSettings.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,6 +20,9 @@ Lv2EditorUi::Lv2EditorUi(const HostFeatures& hostFeatures)
 
     editor.reset(dynamic_cast<ZeltoEditor*>(model.createEditor()));
     jassert(editor != nullptr);
+    // The desktop's scale, until the user picks a size in the editor's menu.
+    if (host.scaleFactor > 0.0f && !UserSettings::hasChosenInterfaceSize())
+        editor->setInterfaceSize(InterfaceSize::forScale(host.scaleFactor));
 
     for (auto* parameter : model.getParameters())
         parameter->addListener(this);
@@ -25,9 +30,20 @@ Lv2EditorUi::Lv2EditorUi(const HostFeatures& hostFeatures)
     setOpaque(true);
     addAndMakeVisible(*editor);
     fitToEditor();
-    addToDesktop(0, host.parentWindow);
     editor->addComponentListener(this);
-    setVisible(true);
+    if (host.parentWindow != nullptr)
+    {
+        addToDesktop(0, host.parentWindow);
+        setVisible(true);
+    }
+    else
+    {
+        // A window of its own, titled as the plug-in; the host shows it.
+        setName("KIV ZELTO");
+        addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton |
+                     juce::ComponentPeer::windowHasMinimiseButton |
+                     juce::ComponentPeer::windowAppearsOnTaskbar);
+    }
 
     // The spectrum's ring is filled here from the instance's, at the rate the editor redraws it.
     if (host.instance != nullptr)
@@ -92,6 +108,37 @@ void Lv2EditorUi::timerCallback()
     mirroredCount = written;
 }
 
+void Lv2EditorUi::show()
+{
+    closed = false;
+    setVisible(true);
+    toFront(true);
+}
+
+void Lv2EditorUi::hide()
+{
+    setVisible(false);
+}
+
+void Lv2EditorUi::userTriedToCloseWindow()
+{
+    hide();
+    closed = true;
+}
+
+void Lv2EditorUi::hostResized(int width, int height)
+{
+    const juce::ScopedValueSetter<bool> following(followingHostSize, true);
+    const auto fits = [&](int percent)
+    {
+        return ZeltoEditor::windowWidth * percent / 100 <= width &&
+               ZeltoEditor::windowHeight * percent / 100 <= height;
+    };
+    editor->setInterfaceSize(InterfaceSize::largestFitting(InterfaceSize::choices.back(),
+                                                           [&](int percent) { return fits(percent); }));
+    setSize(juce::jmax(width, editor->getWidth()), juce::jmax(height, editor->getHeight()));
+}
+
 void Lv2EditorUi::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
@@ -106,6 +153,8 @@ void Lv2EditorUi::componentMovedOrResized(juce::Component&, bool, bool wasResize
 // The editor decides its size (its size menu, 100 to 200 %); the host's window follows it.
 void Lv2EditorUi::fitToEditor()
 {
+    if (followingHostSize)
+        return;
     const auto bounds = getLocalArea(editor.get(), editor->getLocalBounds());
     setSize(bounds.getWidth(), bounds.getHeight());
     if (host.resize != nullptr)

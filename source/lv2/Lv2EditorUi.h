@@ -11,12 +11,17 @@
 
 class Lv2EqInstance;
 
-/** The editor as an LV2 UI, embedded in the host's window.
+/** The editor as an LV2 UI: embedded in the host's window (ui:parent), or in a window of its
+    own that the host shows and hides (ui:showInterface).
 
     The editor works on a processor of its own that never plays: its parameters are the UI's
     picture of the control ports. A knob the user turns writes its port through the host; a port
     the host changes moves the knob. When the host shares the plug-in instance (instance access),
-    the spectrum follows the instance's output. */
+    the spectrum follows the instance's output.
+
+    The editor decides its size (its size menu, 100 to 200 %; the host's screen scale when the
+    user has chosen none) and asks the host's window to follow (ui:resize). A host that sizes the
+    UI itself gets the largest size that fits. */
 class Lv2EditorUi : private juce::Component,
                     private juce::ComponentListener,
                     private juce::AudioProcessorParameter::Listener,
@@ -31,6 +36,7 @@ public:
         const LV2UI_Resize* resize = nullptr;
         const LV2UI_Touch* touch = nullptr;
         const Lv2EqInstance* instance = nullptr;
+        float scaleFactor = 0.0f; // the host's ui:scaleFactor option; 0 when it gives none
     };
 
     explicit Lv2EditorUi(const HostFeatures& host);
@@ -41,6 +47,15 @@ public:
 
     /** A port's value, from the host. */
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* data);
+
+    /** Without a parent window: shows and hides the UI's own window (ui:showInterface). */
+    void show();
+    void hide();
+    /** Whether the user closed the UI's own window since it was last shown. */
+    bool closedByUser() const noexcept { return closed; }
+
+    /** The host sizes the UI (its ui:resize): the editor takes the largest size that fits. */
+    void hostResized(int width, int height);
 
     ZeltoEditor& getEditor() noexcept { return *editor; }
 
@@ -53,6 +68,7 @@ private:
     void parameterValueChanged(int index, float normalisedValue) override;
     void parameterGestureChanged(int index, bool starting) override;
     void timerCallback() override;
+    void userTriedToCloseWindow() override;
 
     void fitToEditor();
 
@@ -61,5 +77,8 @@ private:
     std::unique_ptr<ZeltoEditor> editor;
     // While the host's value is being shown, the knob's change is not written back to the host.
     bool showingHostValue = false;
+    // While the host's size is being applied, it is not asked back for that size.
+    bool followingHostSize = false;
+    bool closed = false;
     std::uint32_t mirroredCount = 0;
 };

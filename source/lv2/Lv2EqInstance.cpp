@@ -1,6 +1,5 @@
 #include "Lv2EqInstance.h"
 
-#include "LegacyLv2State.h"
 #include "Lv2Ports.h"
 
 #include <algorithm>
@@ -13,6 +12,8 @@ Lv2EqInstance::Lv2EqInstance(double rate, int channelCount, int maxBlock, const 
     , uridMap(map)
 {
     engine.prepare(sampleRate, channels, maxBlockLength);
+    for (auto& aside : inputsAside)
+        aside.resize(static_cast<std::size_t>(maxBlockLength));
 
     if (uridMap != nullptr)
     {
@@ -47,8 +48,8 @@ void Lv2EqInstance::activate()
 // prepared for goes through in pieces, which gives the very samples one long block would.
 void Lv2EqInstance::run(std::uint32_t frames) noexcept
 {
-    adoptRestoredValues();
-    controls.read();
+    takeRestoredValues();
+    updateHeldValues(controls.read());
     const auto settings = controls.eqSettings();
     const bool bypassOn = controls.bypassOn();
 
@@ -61,46 +62,96 @@ void Lv2EqInstance::run(std::uint32_t frames) noexcept
         if (outputs[static_cast<std::size_t>(ch)] == nullptr)
             return;
 
+    // LV2 lets a host hand any input in any output's buffer: in place is the usual case, but an
+    // input in the other channel's output would be overwritten by the first channel's copy.
+    bool crossed = false;
+    for (std::size_t in = 0; in < static_cast<std::size_t>(channels); ++in)
+        for (std::size_t out = 0; out < static_cast<std::size_t>(channels); ++out)
+            crossed = crossed || (in != out && inputs[in] != nullptr && inputs[in] == outputs[out]);
+
     std::uint32_t offset = 0;
     do
     {
         const auto piece = std::min(frames - offset, static_cast<std::uint32_t>(maxBlockLength));
-        processPiece(offset, piece, settings, bypassOn);
+        processPiece(offset, piece, crossed, settings, bypassOn);
         offset += piece;
     } while (offset < frames);
 }
 
-void Lv2EqInstance::processPiece(std::uint32_t offset, std::uint32_t frames, const kiv::EqSettings& settings,
-                                 bool bypassOn) noexcept
+void Lv2EqInstance::processPiece(std::uint32_t offset, std::uint32_t frames, bool inputsCrossOutputs,
+                                 const kiv::EqSettings& settings, bool bypassOn) noexcept
 {
+    std::array<const float*, 2> source{};
+    for (std::size_t ch = 0; ch < static_cast<std::size_t>(channels); ++ch)
+    {
+        if (inputs[ch] == nullptr)
+            continue;
+        source[ch] = inputs[ch] + offset;
+        if (inputsCrossOutputs)
+            source[ch] = std::copy_n(source[ch], frames, inputsAside[ch].data()) - frames;
+    }
+
     std::array<float*, 2> piece{};
     for (std::size_t ch = 0; ch < static_cast<std::size_t>(channels); ++ch)
     {
         piece[ch] = outputs[ch] + offset;
-        if (inputs[ch] == nullptr)
+        if (source[ch] == nullptr)
             std::fill_n(piece[ch], frames, 0.0f);
-        else if (inputs[ch] != outputs[ch])
-            std::copy_n(inputs[ch] + offset, frames, piece[ch]);
+        else if (source[ch] != piece[ch])
+            std::copy_n(source[ch], frames, piece[ch]);
     }
 
     block.setDataToReferTo(piece.data(), channels, static_cast<int>(frames));
     engine.process(block, channels, settings, bypassOn);
 }
 
-void Lv2EqInstance::adoptRestoredValues() noexcept
+// A restored state replaces what the last one set: its values are adopted, and a port that the
+// last state set and this one does not goes back to what the host's port holds.
+void Lv2EqInstance::takeRestoredValues() noexcept
 {
-    // Nearly every block finds nothing; only then is the exchange worth its cost.
-    if (restoredPorts.load(std::memory_order_relaxed) == 0)
+    StateHandover<Lv2Ports::numParameters>::Values values;
+    std::uint32_t setPorts = 0;
+    if (!restored.take(values, setPorts))
         return;
-    const auto restored = restoredPorts.exchange(0, std::memory_order_acquire);
 
     for (std::uint32_t port = 0; port < Lv2Ports::numParameters; ++port)
-        if ((restored >> port) & 1u)
-            controls.adopt(port, restoredValues[port].load(std::memory_order_relaxed));
+    {
+        const auto bit = 1u << port;
+        if ((setPorts & bit) != 0)
+        {
+            controls.adopt(port, values[port]);
+            heldValues[port].store(controls.value(port), std::memory_order_relaxed);
+        }
+        else if ((heldPorts & bit) != 0)
+        {
+            controls.release(port);
+        }
+    }
+    heldPorts = setPorts;
+    // So that save() finds the new values, also when the ports already hold them all.
+    heldPortsForSave.store(setPorts, std::memory_order_release);
 
-    portsToAnnounce |= restored;
+    portsToAnnounce |= setPorts;
     // Ardour may drop a block's messages while it loads a session; a few seconds of blocks is plenty.
     announcementsLeft = 1000;
+}
+
+// A held value stops being one when the host writes its port, or once the port holds it.
+void Lv2EqInstance::updateHeldValues(std::uint32_t portsTheHostChanged) noexcept
+{
+    if (heldPorts == 0)
+        return;
+
+    auto stillHeld = heldPorts & ~portsTheHostChanged;
+    for (std::uint32_t port = 0; port < Lv2Ports::numParameters; ++port)
+        if (((stillHeld >> port) & 1u) != 0 && controls.portHoldsValue(port))
+            stillHeld &= ~(1u << port);
+
+    if (stillHeld != heldPorts)
+    {
+        heldPorts = stillHeld;
+        heldPortsForSave.store(stillHeld, std::memory_order_release);
+    }
 }
 
 void Lv2EqInstance::announceAdoptedValues() noexcept
@@ -148,10 +199,21 @@ void Lv2EqInstance::announceAdoptedValues() noexcept
     --announcementsLeft;
 }
 
-LV2_State_Status Lv2EqInstance::save(LV2_State_Store_Function, LV2_State_Handle)
+LV2_State_Status Lv2EqInstance::save(LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    // Every setting is a control port, and hosts keep those themselves.
-    return LV2_STATE_SUCCESS;
+    if (uridMap == nullptr)
+        return LV2_STATE_SUCCESS;
+
+    // A state restored a moment ago that no block has taken yet is still the one to keep.
+    if (restored.waiting())
+        return Lv2SavedState::store(store, handle, *uridMap, lastRestored);
+
+    Lv2SavedState::Values held;
+    const auto ports = heldPortsForSave.load(std::memory_order_acquire);
+    for (std::uint32_t port = 0; port < Lv2Ports::numParameters; ++port)
+        if (((ports >> port) & 1u) != 0)
+            held.emplace_back(port, heldValues[port].load(std::memory_order_relaxed));
+    return Lv2SavedState::store(store, handle, *uridMap, held);
 }
 
 LV2_State_Status Lv2EqInstance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
@@ -159,14 +221,14 @@ LV2_State_Status Lv2EqInstance::restore(LV2_State_Retrieve_Function retrieve, LV
     if (uridMap == nullptr)
         return LV2_STATE_SUCCESS;
 
-    // A host may restore while the audio runs (Ardour loads presets so): the values go to run().
-    std::uint32_t restored = 0;
-    for (const auto& [port, value] : LegacyLv2State::retrieveValues(retrieve, handle, *uridMap))
+    lastRestored = Lv2SavedState::retrieve(retrieve, handle, *uridMap);
+    StateHandover<Lv2Ports::numParameters>::Values values{};
+    std::uint32_t setPorts = 0;
+    for (const auto& [port, value] : lastRestored)
     {
-        restoredValues[port].store(value, std::memory_order_relaxed);
-        restored |= 1u << port;
+        values[port] = value;
+        setPorts |= 1u << port;
     }
-    restoredPorts.fetch_or(restored, std::memory_order_release);
-
+    restored.publish(values, setPorts);
     return LV2_STATE_SUCCESS;
 }

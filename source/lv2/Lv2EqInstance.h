@@ -2,6 +2,8 @@
 
 #include "AnalyzerRing.h"
 #include "ControlInputs.h"
+#include "Lv2SavedState.h"
+#include "StateHandover.h"
 #include "engine/EqEngine.h"
 
 #include <lv2/atom/atom.h>
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 /** One LV2 instance of the equalizer: the host's ports around an EqEngine. */
 class Lv2EqInstance
@@ -27,21 +30,29 @@ public:
     void activate();
     void run(std::uint32_t frames) noexcept;
 
+    /** May run while run() does. */
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    /** May run while run() does (state:threadSafeRestore): the values reach the audio thread
+        whole, at the start of a block. */
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    /** The value a control port has in this block; on the audio thread, between runs. */
+    float valueInUse(std::uint32_t port) const noexcept { return controls.value(port); }
 
     /** For the editor, which runs in the same process when the host grants instance access. */
     const AnalyzerRing& getAnalyzerRing() const noexcept { return analyzerRing; }
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
-    /** Takes values that restore() left for the audio thread. */
-    void adoptRestoredValues() noexcept;
+    /** Takes the values of a restored state, whole, when restore() has handed one over. */
+    void takeRestoredValues() noexcept;
+    /** Keeps save()'s picture of the held values (see heldPorts) up to date. */
+    void updateHeldValues(std::uint32_t portsTheHostChanged) noexcept;
     /** Tells Ardour of adopted values until its ports hold them (see Lv2Ports::ardourAutomate). */
     void announceAdoptedValues() noexcept;
 
-    void processPiece(std::uint32_t offset, std::uint32_t frames, const kiv::EqSettings& settings,
-                      bool bypassOn) noexcept;
+    void processPiece(std::uint32_t offset, std::uint32_t frames, bool inputsCrossOutputs,
+                      const kiv::EqSettings& settings, bool bypassOn) noexcept;
 
     const double sampleRate;
     const int channels;
@@ -56,9 +67,15 @@ private:
     // its input back untouched from the first sample, not after a crossfade.
     bool firstBlock = true;
 
-    // Values from a restored state, handed from restore() to run(), which adopts them.
-    std::array<std::atomic<float>, Lv2Ports::numParameters> restoredValues{};
-    std::atomic<std::uint32_t> restoredPorts{ 0 };
+    // A restored state's values, on their way from restore() to run(), and restore()'s own copy
+    // of them for a save() that comes before run() has taken them.
+    StateHandover<Lv2Ports::numParameters> restored;
+    Lv2SavedState::Values lastRestored;
+    // Values in use that the host's ports do not hold (taken from a state, the host never told):
+    // the audio thread's mask of them, and the copy that save() reads while run() runs.
+    std::uint32_t heldPorts = 0;
+    std::array<std::atomic<float>, Lv2Ports::numParameters> heldValues{};
+    std::atomic<std::uint32_t> heldPortsForSave{ 0 };
     // Adopted values that Ardour's controls do not show yet, and how many more blocks to try.
     std::uint32_t portsToAnnounce = 0;
     int announcementsLeft = 0;
@@ -72,6 +89,9 @@ private:
 
     std::array<const float*, 2> inputs{};
     std::array<float*, 2> outputs{};
+    // Room for the inputs of a piece whose buffers a host crossed (an input in another channel's
+    // output buffer): they are set aside before any output is written.
+    std::array<std::vector<float>, 2> inputsAside;
     // A view of the host's output buffers, pointed at each piece without allocating.
     juce::AudioBuffer<float> block;
 };

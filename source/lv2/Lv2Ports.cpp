@@ -33,7 +33,8 @@ std::vector<Control> makeControls()
     Control hostEnabled;
     hostEnabled.symbol = "enabled";
     hostEnabled.name = "Enabled";
-    hostEnabled.range = { 0.0f, 1.0f, 1.0f };
+    // No step: lv2core counts any value above 0 as on.
+    hostEnabled.range = { 0.0f, 1.0f };
     hostEnabled.defaultValue = 1.0f;
     hostEnabled.toggled = true;
     made.push_back(hostEnabled);

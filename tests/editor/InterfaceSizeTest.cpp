@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(InterfaceSize, OnlyTheOfferedSizesAreKept)
 {
     const struct
@@ -64,4 +66,18 @@ TEST(InterfaceSize, LargestFittingSizeUpToTheWantedOne)
     for (const auto& c : cases)
         EXPECT_EQ(InterfaceSize::largestFitting(c.wanted, upTo(c.largestOnScreen)), c.chosen)
             << c.wanted << " % wanted, " << c.largestOnScreen << " % fits";
+}
+
+// The size a host's screen scale (ui:scaleFactor) stands for, when the user has chosen none.
+TEST(InterfaceSize, ForAScreenScaleTheLargestSizeNotAboveIt)
+{
+    const struct
+    {
+        float scale;
+        int percent;
+    } cases[] = { { 2.0f, 200 }, { 3.0f, 200 },       { 1.5f, 150 },
+                  { 1.3f, 125 }, { 1.2499999f, 125 }, { 1.0f, 100 },
+                  { 0.5f, 100 }, { 0.0f, 100 },       { std::numeric_limits<float>::quiet_NaN(), 100 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(InterfaceSize::forScale(c.scale), c.percent) << c.scale;
 }

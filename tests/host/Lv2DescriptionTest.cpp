@@ -87,15 +87,24 @@ TEST(Lv2Description, ValidatesWithoutErrors)
     EXPECT_TRUE(output.contains("Found 0 errors")) << output;
 }
 
-TEST(Lv2Description, NamesBothPluginsByTheirHttpsUris)
+// Both plug-ins and their UI, each with its binary under lv2:binary (ui:binary is deprecated);
+// restore() may run beside run() (state:threadSafeRestore), so hosts need not stop the audio.
+TEST(Lv2Description, NamesBothPluginsAndTheUiWithTheirBinariesAndFeatures)
 {
     auto manifest = subjectsOf("manifest.ttl");
+    auto dsp = subjectsOf("dsp.ttl");
     for (const auto& plugin : { uri, monoUri })
     {
         EXPECT_EQ(plugin.rfind("https://", 0), 0u);
         EXPECT_TRUE(has(manifest["<" + plugin + ">"], rdfType, "<" + lv2 + "Plugin>")) << plugin;
         EXPECT_FALSE(the(manifest["<" + plugin + ">"], lv2 + "binary").empty()) << plugin;
+        EXPECT_TRUE(has(dsp["<" + plugin + ">"], lv2 + "optionalFeature",
+                        "<http://lv2plug.in/ns/ext/state#threadSafeRestore>"))
+            << plugin;
     }
+    const auto& ui = manifest["<" + uri + ":UI>"];
+    EXPECT_FALSE(the(ui, lv2 + "binary").empty());
+    EXPECT_EQ(ui.count("http://lv2plug.in/ns/extensions/ui#binary"), 0u);
 }
 
 // A host shows the maker's name and home page, and no e-mail address that a missing value would

@@ -4,12 +4,12 @@
 #include "HostedBundle.h"
 #include "editor/PluginEditor.h"
 #include "support/CommandRun.h"
+#include "support/JackServer.h"
 #include "support/PollUntil.h"
 #include "support/SameSamples.h"
 #include "support/VirtualDisplay.h"
 #include "ui/Theme.h"
 
-#include <jack/jack.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -137,63 +137,9 @@ TEST_F(Lv2Hosts, EcasoundRaisesTheBellAsZeltoRenderDoesAndPassesTheInputWithItsD
     EXPECT_TRUE(test::identical(readWav(untouched), sine));
 }
 
-namespace
-{
-/** A JACK server of the test's own, on the dummy driver: jalv plays through JACK. Stopped with
-    SIGTERM, as a killed server would stay in JACK's registry of servers, which has few places. */
-class JackServer
-{
-public:
-    explicit JackServer(const juce::File& pidFile)
-        : name("zelto-test-" + juce::String(juce::Time::currentTimeMillis()))
-    {
-        started = server.start({ "sh", "-c",
-                                 "echo $$ > \"$0\"; exec env JACK_NO_AUDIO_RESERVATION=1 jackd "
-                                 "--no-realtime -n \"$1\" -d dummy -r 48000 -p 256",
-                                 pidFile.getFullPathName(), name },
-                               0);
-        started = started && test::pollUntil(
-                                 [&]
-                                 {
-                                     pid = pidFile.loadFileAsString().trim().getIntValue();
-                                     return pid > 0 && answers();
-                                 },
-                                 20000, 100);
-    }
-
-    ~JackServer()
-    {
-        if (pid > 0)
-            ::kill(pid, SIGTERM);
-        if (!server.waitForProcessToFinish(10000))
-            server.kill();
-    }
-
-    juce::String name;
-    bool started = false;
-
-private:
-    /** Whether this server takes a client; none is started for the asking. */
-    bool answers() const
-    {
-        jack_status_t status{};
-        auto* client = jack_client_open("zelto-test-probe",
-                                        static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                        &status, name.toRawUTF8());
-        if (client == nullptr)
-            return false;
-        jack_client_close(client);
-        return true;
-    }
-
-    juce::ChildProcess server;
-    int pid = 0;
-};
-} // namespace
-
 TEST_F(Lv2Hosts, JalvListsTheControlsWithTheirValuesAndSetsOne)
 {
-    JackServer jack(file("jackd.pid"));
+    test::JackServer jack(file("jackd.pid"));
     ASSERT_TRUE(jack.started) << "jackd did not start";
 
     const auto script = file("jalv-commands");
@@ -240,7 +186,7 @@ TEST_F(Lv2Hosts, JalvsGtkWindowShowsTheEditor)
 {
     test::VirtualDisplay display("1280x800x24");
     ASSERT_TRUE(display.name.isNotEmpty()) << "Xvfb did not start";
-    JackServer jack(file("jackd.pid"));
+    test::JackServer jack(file("jackd.pid"));
     ASSERT_TRUE(jack.started) << "jackd did not start";
 
     juce::ChildProcess jalv;

@@ -2,6 +2,7 @@
 // opens at the interface size remembered in the user's settings file, stays whole on a screen
 // too small for that size, and a size chosen in its menu is there again when the app is started
 // anew. Without a display it says so; --help and --version answer without one.
+#include "StandaloneAppRun.h"
 #include "support/CommandRun.h"
 #include "support/PollUntil.h"
 #include "support/SettingsXml.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,8 +19,6 @@
 namespace
 {
 constexpr int designWidth = 860, designHeight = 520;
-// The Standalone's window is titled with the plug-in's name.
-constexpr const char* windowTitle = "^KIV ZELTO$";
 
 test::CommandRun run(const juce::StringArray& command)
 {
@@ -61,9 +59,7 @@ protected:
     juce::File home = juce::File::createTempFile("zelto-standalone-home");
     juce::File settings = home.getChildFile(".config/KIV/Zelto.settings");
     juce::File appSettings = home.getChildFile(".config/KIV ZELTO.settings");
-    juce::File pidFile = home.getChildFile("app.pid");
-    std::unique_ptr<juce::ChildProcess> app;
-    juce::String window;
+    test::StandaloneAppRun app{ home, display.name };
 
     void SetUp() override
     {
@@ -74,18 +70,11 @@ protected:
 
     void TearDown() override
     {
-        if (app != nullptr)
-            app->kill();
+        app.quit();
         home.deleteRecursively();
     }
 
-    /** A command run on the test's display. */
-    juce::String x(juce::StringArray command)
-    {
-        command.insert(0, "DISPLAY=" + display.name);
-        command.insert(0, "env");
-        return run(command).output;
-    }
+    juce::String x(const juce::StringArray& command) { return app.onDisplay(command); }
 
     void writeSettings(const juce::String& content)
     {
@@ -93,41 +82,8 @@ protected:
         ASSERT_TRUE(settings.replaceWithText(content));
     }
 
-    /** Starts the app for a user whose home is `home` and waits for its window to show. */
-    ::testing::AssertionResult start()
-    {
-        app = std::make_unique<juce::ChildProcess>();
-        // Through a shell that leaves its process number, which the app then takes over, and
-        // keeps what the app prints for a failure's message.
-        const juce::StringArray command{ "sh",
-                                         "-c",
-                                         "echo $$ > \"$0\" && exec \"$@\" > \"$0.log\" 2>&1",
-                                         pidFile.getFullPathName(),
-                                         "env",
-                                         "HOME=" + home.getFullPathName(),
-                                         "DISPLAY=" + display.name,
-                                         ZELTO_STANDALONE_APP };
-        if (!app->start(command, 0))
-            return ::testing::AssertionFailure() << "the app did not start";
-
-        juce::StringArray ids;
-        const bool shown = test::pollUntil(
-            [&]
-            {
-                ids = juce::StringArray::fromLines(
-                    x({ "xdotool", "search", "--onlyvisible", "--name", windowTitle }).trim());
-                ids.removeEmptyStrings();
-                window = ids.size() == 1 ? ids[0] : juce::String();
-                return window.isNotEmpty() || !app->isRunning();
-            });
-        if (shown && window.isNotEmpty())
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "no single window titled " << windowTitle << " (found " << ids.size() << "); the app "
-               << (app->isRunning() ? "runs" : "ended with " + juce::String(app->getExitCode()))
-               << ", and printed:\n"
-               << pidFile.withFileExtension("pid.log").loadFileAsString();
-    }
+    ::testing::AssertionResult start() { return app.start(); }
+    bool quit() { return app.quit(); }
 
     /** The window's geometry once `wanted` holds for it; the last one seen if it never does. */
     std::optional<Geometry> geometryOnce(const std::function<bool(const Geometry&)>& wanted)
@@ -136,25 +92,10 @@ protected:
         test::pollUntil(
             [&]
             {
-                last = geometry(window);
+                last = geometry(app.window);
                 return last.has_value() && wanted(*last);
             });
         return last;
-    }
-
-    /** Ends the app as Ctrl+C in its terminal does: JUCE quits, and the app saves its settings. */
-    bool quit()
-    {
-        if (app == nullptr)
-            return true;
-        const int pid = pidFile.loadFileAsString().trim().getIntValue();
-        if (pid > 0)
-            ::kill(pid, SIGINT);
-        const bool ended = app->waitForProcessToFinish(20000);
-        if (!ended)
-            app->kill();
-        app.reset();
-        return ended;
     }
 
     std::optional<Geometry> geometry(const juce::String& id)

@@ -1,6 +1,7 @@
 // Sessions saved with the LV2 build that JUCE's wrapper made keep the settings in the LV2 state.
 
 #include "lv2/LegacyLv2State.h"
+#include "FakeLv2State.h"
 #include "PluginProcessor.h"
 #include "Presets.h"
 #include "lv2/Lv2Ports.h"
@@ -16,44 +17,11 @@
 
 namespace
 {
-/** A host's URID map and saved state: key -> (type, bytes). */
-struct SavedState
+struct SavedState : test::FakeLv2State
 {
-    std::map<std::string, LV2_URID> urids;
-    std::map<LV2_URID, std::pair<LV2_URID, std::vector<char>>> properties;
-    LV2_URID_Map map{ this, [](LV2_URID_Map_Handle handle, const char* uri)
-                      {
-                          auto& known = static_cast<SavedState*>(handle)->urids;
-                          return known.emplace(uri, static_cast<LV2_URID>(known.size() + 1)).first->second;
-                      } };
-
-    LV2_URID urid(const std::string& uri) { return map.map(map.handle, uri.c_str()); }
-
-    void store(const std::string& key, const std::string& type, const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const char*>(data);
-        properties[urid(key)] = { urid(type), std::vector<char>(bytes, bytes + size) };
-    }
-
-    static const void* retrieve(LV2_State_Handle handle, std::uint32_t key, std::size_t* size,
-                                std::uint32_t* type, std::uint32_t* flags)
-    {
-        auto& properties = static_cast<SavedState*>(handle)->properties;
-        const auto found = properties.find(key);
-        if (found == properties.end())
-            return nullptr;
-        *size = found->second.second.size();
-        *type = found->second.first;
-        *flags = 0;
-        return found->second.second.data();
-    }
-
     std::map<std::string, float> values()
     {
-        std::map<std::string, float> byId;
-        for (const auto& [port, value] : LegacyLv2State::retrieveValues(retrieve, this, map))
-            byId[Lv2Ports::controls()[port].symbol.toStdString()] = value;
-        return byId;
+        return bySymbol(LegacyLv2State::retrieveValues(retrieve, this, map));
     }
 };
 

@@ -2,12 +2,15 @@
 // spectrum shows the instance's output when the host shares the instance.
 
 #include "lv2/Lv2EditorUi.h"
+#include "editor/UserSettings.h"
+#include "lv2/HostDrivenMessages.h"
 #include "lv2/Lv2Harness.h"
 #include "lv2/Lv2Ports.h"
 
 #include "support/EditorChildren.h"
 #include "support/KnobSlider.h"
 #include "support/PumpUntil.h"
+#include "support/XWindowState.h"
 #include "testkit/AudioBuffers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -117,6 +121,79 @@ TEST(Lv2EditorUi, TheHostsWindowFollowsTheEditorsSize)
     ui.getEditor().setInterfaceSize(150);
     ASSERT_EQ(ui.getEditor().getInterfaceSize(), 150) << "the test's screen is too small for 150 %";
     EXPECT_EQ(sizes.asked.back(), std::make_pair(1290, 780));
+    // The widget the host embeds holds the whole editor, whether or not the host follows.
+    EXPECT_TRUE(test::pumpUntil(
+        [&]
+        {
+            const auto x = test::xWindowState(reinterpret_cast<unsigned long>(ui.getWidget()));
+            return x.width == 1290 && x.height == 780;
+        }));
+
+    // A host that sizes the UI itself (its window fixed, or dragged by the user) gets the largest
+    // size that fits, and is not asked back for another.
+    const auto asked = sizes.asked.size();
+    const struct
+    {
+        int width, height, percent;
+    } hostSizes[] = { { 1100, 700, 125 }, { 1720, 1040, 200 }, { 900, 500, 100 }, { 1300, 1000, 150 } };
+    for (const auto& h : hostSizes)
+    {
+        ui.hostResized(h.width, h.height);
+        EXPECT_EQ(ui.getEditor().getInterfaceSize(), h.percent) << h.width << " x " << h.height;
+    }
+    EXPECT_EQ(sizes.asked.size(), asked);
+}
+
+// A host with no parent window to give (ui:parent is optional) shows the UI in a window of its
+// own, through ui:showInterface; the user's close ends it, and idle() says so.
+TEST(Lv2EditorUi, WithoutAParentTheUiOpensAWindowOfItsOwn)
+{
+    Lv2EditorUi ui(Lv2EditorUi::HostFeatures{});
+    const auto window = reinterpret_cast<unsigned long>(ui.getWidget());
+    auto x = test::xWindowState(window);
+    ASSERT_TRUE(x.exists);
+    EXPECT_FALSE(x.viewable) << "shown only when the host asks";
+
+    ui.show();
+    ASSERT_TRUE(test::pumpUntil([&] { return test::xWindowState(window).viewable; }));
+    x = test::xWindowState(window);
+    EXPECT_TRUE(x.topLevel);
+    EXPECT_EQ(x.name, "KIV ZELTO");
+    EXPECT_EQ(std::make_pair(x.width, x.height), std::make_pair(860, 520));
+    EXPECT_FALSE(ui.closedByUser());
+
+    test::askToClose(window);
+    EXPECT_TRUE(test::pumpUntil([&] { return ui.closedByUser(); }));
+    EXPECT_TRUE(test::pumpUntil([&] { return !test::xWindowState(window).viewable; }));
+
+    ui.show();
+    EXPECT_FALSE(ui.closedByUser());
+}
+
+// The desktop's scale that the host passes (ui:scaleFactor) picks the first size, until the user
+// chooses one in the editor's menu.
+TEST(Lv2EditorUi, TheHostsScaleFactorPicksTheSizeUntilTheUserChoosesOne)
+{
+    ASSERT_TRUE(UserSettings::file().deleteRecursively());
+    Lv2EditorUi::HostFeatures features;
+    features.scaleFactor = 2.0f;
+    {
+        Lv2EditorUi ui(features);
+        EXPECT_EQ(ui.getEditor().getInterfaceSize(), 200);
+    }
+    features.scaleFactor = 1.5f;
+    {
+        Lv2EditorUi ui(features);
+        EXPECT_EQ(ui.getEditor().getInterfaceSize(), 150);
+    }
+
+    ASSERT_TRUE(UserSettings::saveInterfaceSize(125));
+    features.scaleFactor = 2.0f;
+    {
+        Lv2EditorUi ui(features);
+        EXPECT_EQ(ui.getEditor().getInterfaceSize(), 125);
+    }
+    ASSERT_TRUE(UserSettings::file().deleteRecursively());
 }
 
 // The UI opens and closes while the host's audio thread runs the instance it reads from.
@@ -153,4 +230,25 @@ TEST(Lv2EditorUi, OpensAndClosesWhileTheAudioRuns)
     playing = false;
     audio.join();
     EXPECT_GT(blocks.load(), 0);
+}
+
+// Something that keeps JUCE's loop busy (a file descriptor that stays readable, as a flood of X
+// events would): the host's idle call still comes back, after a bounded number of steps.
+TEST(Lv2EditorUi, AnIdleCallReturnsHoweverBusyTheLoopIs)
+{
+    juce::SharedResourcePointer<HostDrivenMessages> messages;
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1); // never read: readable for good
+    int calls = 0;
+    juce::LinuxEventLoop::registerFdCallback(pipeEnds[0], [&](int) { ++calls; });
+
+    EXPECT_EQ(messages->dispatchPending(), HostDrivenMessages::maxMessagesPerIdle);
+    EXPECT_GE(calls, HostDrivenMessages::maxMessagesPerIdle / 2);
+
+    juce::LinuxEventLoop::unregisterFdCallback(pipeEnds[0]);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    EXPECT_TRUE(test::pumpUntil(
+        [&] { return messages->dispatchPending() < HostDrivenMessages::maxMessagesPerIdle; }));
 }

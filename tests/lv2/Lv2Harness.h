@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeLv2State.h"
 #include "lv2/Lv2EqInstance.h"
 #include "lv2/Lv2Ports.h"
 
@@ -14,8 +15,8 @@ struct Lv2Harness
     Lv2EqInstance instance;
 
     explicit Lv2Harness(int channels, int maxBlockLength = Lv2EqInstance::defaultMaxBlockLength,
-                        double sampleRate = 48000.0)
-        : instance(sampleRate, channels, maxBlockLength, nullptr)
+                        double sampleRate = 48000.0, const LV2_URID_Map* map = nullptr)
+        : instance(sampleRate, channels, maxBlockLength, map)
     {
         for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
         {
@@ -26,6 +27,16 @@ struct Lv2Harness
     }
 
     float& control(const char* symbol) { return controls.at(Lv2Ports::indexOf(symbol)); }
+
+    float inUse(const char* symbol) const { return instance.valueInUse(Lv2Ports::indexOf(symbol)); }
+
+    LV2_State_Status save(FakeLv2State& state)
+    {
+        state.properties.clear();
+        return instance.save(FakeLv2State::storeCallback, &state);
+    }
+
+    LV2_State_Status restore(FakeLv2State& state) { return instance.restore(FakeLv2State::retrieve, &state); }
 
     /** Connects channel ch's input and output buffers; the same pointer twice is in place. */
     void connectAudio(std::uint32_t channels, std::uint32_t ch, const float* input, float* output)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,12 +39,19 @@ TEST(Lv2ControlInputs, KeepHostValuesInRangeOnTheStepAndIgnoreWhatIsNotANumber)
         const char* symbol;
         float first, second, expected;
     } cases[] = {
-        { "bellGain", 6.0f, notANumber, 6.0f },   { "bellGain", 6.0f, infinity, 15.0f },
-        { "bellGain", 6.0f, -infinity, -15.0f },  { "bellGain", 0.0f, 40.0f, 15.0f },
-        { "bellGain", 0.0f, 3.04f, 3.0f },        { "lpFreq", 20000.0f, 0.0f, 2000.0f },
-        { "lpFreq", 20000.0f, 1234.4f, 2000.0f }, { "hsFreq", 8000.0f, 9000.4f, 9000.0f },
-        { "bellQ", 1.0f, 1.234f, 1.23f },         { "bypass", 0.0f, 7.0f, 1.0f },
-        { "enabled", 1.0f, -3.0f, 0.0f },         { "hpFreq", notANumber, notANumber, 20.0f },
+        { "bellGain", 6.0f, notANumber, 6.0f },
+        { "bellGain", 6.0f, infinity, 15.0f },
+        { "bellGain", 6.0f, -infinity, -15.0f },
+        { "bellGain", 0.0f, 40.0f, 15.0f },
+        { "bellGain", 0.0f, 3.04f, 3.0f },
+        { "lpFreq", 20000.0f, 0.0f, 2000.0f },
+        { "lpFreq", 20000.0f, 1234.4f, 2000.0f },
+        { "hsFreq", 8000.0f, 9000.4f, 9000.0f },
+        { "bellQ", 1.0f, 1.234f, 1.23f },
+        { "bypass", 0.0f, 7.0f, 1.0f },
+        { "enabled", 1.0f, -3.0f, 0.0f },
+        { "enabled", 0.0f, 0.3f, 0.3f },
+        { "hpFreq", notANumber, notANumber, 20.0f },
     };
 
     for (const auto& c : cases)
@@ -59,6 +67,18 @@ TEST(Lv2ControlInputs, KeepHostValuesInRangeOnTheStepAndIgnoreWhatIsNotANumber)
         EXPECT_FLOAT_EQ(inputs.value(index), c.expected);
     }
 
+    // lv2core: the host's enabled port processes at any value above 0.
+    for (const auto& [enabled, off] :
+         { std::pair{ 1.0f, false }, { 0.3f, false }, { 0.0f, true }, { -1.0f, true } })
+    {
+        ControlInputs inputs;
+        float port = enabled;
+        inputs.connect(Lv2Ports::enabled, &port);
+        inputs.read();
+        EXPECT_EQ(inputs.disabledByHost(), off) << "enabled " << enabled;
+        EXPECT_EQ(inputs.bypassOn(), off) << "enabled " << enabled;
+    }
+
     ControlInputs unconnected;
     unconnected.read();
     for (std::uint32_t i = 0; i < Lv2Ports::numControls; ++i)
@@ -67,15 +87,25 @@ TEST(Lv2ControlInputs, KeepHostValuesInRangeOnTheStepAndIgnoreWhatIsNotANumber)
 }
 
 // The LV2's blocks against the processor's, sample for sample: all stages on, the bypass toggled,
-// block lengths from 0 to past what the instance was made for (run in pieces), in place or not.
+// block lengths from 0 to past what the instance was made for (run in pieces), and the host's
+// buffers apart, in place, or crossed (each input in the other channel's output buffer).
 TEST(Lv2Instance, GivesTheProcessorsSamplesForTheSameSettingsAndBlocks)
 {
-    for (const bool inPlace : { false, true })
+    enum class Buffers
+    {
+        apart,
+        inPlace,
+        crossed
+    };
+    for (const auto buffers : { Buffers::apart, Buffers::inPlace, Buffers::crossed })
     {
         for (const int channels : { 1, 2 })
         {
+            if (buffers == Buffers::crossed && channels == 1)
+                continue;
+            const bool inPlace = buffers != Buffers::apart;
             SCOPED_TRACE(::testing::Message()
-                         << channels << " channels, " << (inPlace ? "in place" : "apart"));
+                         << channels << " channels, buffers " << static_cast<int>(buffers));
             juce::ScopedJuceInitialiser_GUI juce;
             constexpr int maxBlock = 64;
             ZeltoProcessor processor;
@@ -111,6 +141,14 @@ TEST(Lv2Instance, GivesTheProcessorsSamplesForTheSameSettingsAndBlocks)
                     lv2.connectAudio(static_cast<std::uint32_t>(channels), static_cast<std::uint32_t>(ch),
                                      input.getReadPointer(ch),
                                      inPlace ? input.getWritePointer(ch) : output.getWritePointer(ch));
+                if (buffers == Buffers::crossed)
+                {
+                    // Left in buffer 1 and right in buffer 0; the outputs go to 0 and 1.
+                    for (int i = 0; i < n; ++i)
+                        std::swap(*input.getWritePointer(0, i), *input.getWritePointer(1, i));
+                    lv2.connectAudio(2, 0, input.getReadPointer(1), input.getWritePointer(0));
+                    lv2.connectAudio(2, 1, input.getReadPointer(0), input.getWritePointer(1));
+                }
 
                 juce::MidiBuffer midi;
                 processor.processBlock(expected, midi);

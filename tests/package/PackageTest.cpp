@@ -247,6 +247,14 @@ TEST(Package, NamesItsVersionArchitectureAndEveryLibraryItsBinariesNeed)
                 << binary << " needs " << library << " from package '" << owners.at(file)
                 << "', not in Depends: " << fields["Depends"];
 
+    // JACK too is opened at run time, when the app looks for a server: the app starts where no
+    // JACK library is installed, and the package only recommends one.
+    for (const auto& [binary, libraries] : linked)
+        for (const auto& library : libraries)
+            EXPECT_FALSE(library.first.startsWith("libjack")) << binary << " needs " << library.first;
+    EXPECT_FALSE(depends.contains("libjack-jackd2-0")) << fields["Depends"];
+    EXPECT_TRUE(packagesNamedIn(fields["Recommends"]).contains("libjack-jackd2-0")) << fields["Recommends"];
+
     // Opened at run time, so no binary names them: the X client libraries for any window, and
     // the fonts the editor draws with (DejaVu, or Liberation in their place).
     for (const auto* wanted : { "libx11-6", "libxext6", "fontconfig-config", "fonts-dejavu-core" })

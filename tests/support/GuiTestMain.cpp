@@ -3,7 +3,8 @@
 // tests needs no display.
 //
 // The tests put editors in real windows on a bare X server, so X errors must not end the run
-// (testkit/XErrors.h).
+// (testkit/XErrors.h), and the atoms a window manager would have made must exist
+// (support/XWindowState.h).
 //
 // The editor reads the user's own settings (its interface size) from the home folder. The run
 // gets a fresh, empty home of its own, so that a developer's chosen size never shows in the
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/XWindowState.h"
 #include "testkit/XErrors.h"
 
 #include <cstdio>
@@ -32,6 +34,7 @@ public:
         home.createDirectory();
         ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         testkit::letXErrorsPass();
+        test::internWindowManagerAtoms();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         requireFonts();
     }
