@@ -2,6 +2,7 @@
 
 #include "support/CommandRun.h"
 #include "support/PollUntil.h"
+#include "support/VirtualDisplay.h"
 
 #include <juce_core/juce_core.h>
 
@@ -107,5 +108,34 @@ private:
     juce::File home;
     juce::String display;
     std::unique_ptr<juce::ChildProcess> app;
+};
+
+/** The app for a user of the test's own (a fresh home folder), on an X display of its own. */
+class StandaloneAppTest : public ::testing::Test
+{
+protected:
+    explicit StandaloneAppTest(const char* screen)
+        : display(screen)
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(juce::File(ZELTO_STANDALONE_APP).existsAsFile()) << ZELTO_STANDALONE_APP;
+        ASSERT_TRUE(display.name.isNotEmpty()) << "Xvfb did not start";
+        ASSERT_TRUE(home.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        app.quit();
+        home.deleteRecursively();
+    }
+
+    VirtualDisplay display;
+    juce::File home = juce::File::createTempFile("zelto-app-home");
+    // JUCE's Standalone settings: the audio devices, the muted input, the plug-in's last state.
+    juce::File appSettings = home.getChildFile(".config/KIV ZELTO.settings");
+    StandaloneAppRun app{ home, display.name };
 };
 } // namespace test

@@ -131,20 +131,12 @@ private:
     std::atomic<std::size_t> written{ 0 };
 };
 
-class StandaloneInJack : public ::testing::Test
+class StandaloneInJack : public test::StandaloneAppTest
 {
 protected:
-    void SetUp() override
+    StandaloneInJack()
+        : StandaloneAppTest("1280x800x24")
     {
-        ASSERT_TRUE(juce::File(ZELTO_STANDALONE_APP).existsAsFile()) << ZELTO_STANDALONE_APP;
-        ASSERT_TRUE(display.name.isNotEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(home.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        app.quit();
-        home.deleteRecursively();
     }
 
     /** The app's own settings as its window would have left them: JUCE's property file. */
@@ -156,13 +148,9 @@ protected:
         ASSERT_TRUE(file.save());
     }
 
-    test::VirtualDisplay display{ "1280x800x24" };
-    juce::File home = juce::File::createTempFile("zelto-jack-home");
-    juce::File appSettings = home.getChildFile(".config/KIV ZELTO.settings");
     test::JackServer jack{ home.getSiblingFile(home.getFileName() + "-jackd.pid") };
     // The app finds the test's server and no other; it never starts one.
     juce::StringArray toJack{ "JACK_DEFAULT_SERVER=" + jack.name, "JACK_NO_START_SERVER=1" };
-    test::StandaloneAppRun app{ home, display.name };
 };
 } // namespace
 

@@ -47,32 +47,15 @@ std::ostream& operator<<(std::ostream& out, const Geometry& g)
     return out << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
 }
 
-class StandaloneWindowTest : public ::testing::Test
+class StandaloneWindowTest : public test::StandaloneAppTest
 {
 protected:
     explicit StandaloneWindowTest(const char* screen = "1920x1200x24")
-        : display(screen)
+        : StandaloneAppTest(screen)
     {
     }
 
-    VirtualDisplay display;
-    juce::File home = juce::File::createTempFile("zelto-standalone-home");
     juce::File settings = home.getChildFile(".config/KIV/Zelto.settings");
-    juce::File appSettings = home.getChildFile(".config/KIV ZELTO.settings");
-    test::StandaloneAppRun app{ home, display.name };
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(juce::File(ZELTO_STANDALONE_APP).existsAsFile()) << ZELTO_STANDALONE_APP;
-        ASSERT_TRUE(display.name.isNotEmpty()) << "Xvfb did not start";
-        ASSERT_TRUE(home.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        app.quit();
-        home.deleteRecursively();
-    }
 
     juce::String x(const juce::StringArray& command) { return app.onDisplay(command); }
 
