@@ -129,9 +129,8 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
         << " ;\n"
         // state:threadSafeRestore: restore() hands its values to run() without a lock, so hosts
         // need not stop the audio for it.
-        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , state:threadSafeRestore "
-           ",\n\t\t<"
-        << Lv2Ports::ardourAutomate::canWrite << "> ;\n"
+        << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ,\n"
+        << "\t\tstate:threadSafeRestore , <" << Lv2Ports::ardourAutomate::canWrite << "> ;\n"
         << "\topts:supportedOption <http://lv2plug.in/ns/ext/buf-size#maxBlockLength> ;\n"
         << "\tlv2:extensionData state:interface ;\n"
         << "\tui:ui " << uri(Lv2Ports::uiUri) << " ;\n"

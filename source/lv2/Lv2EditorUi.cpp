@@ -129,13 +129,12 @@ void Lv2EditorUi::userTriedToCloseWindow()
 void Lv2EditorUi::hostResized(int width, int height)
 {
     const juce::ScopedValueSetter<bool> following(followingHostSize, true);
-    const auto fits = [&](int percent)
-    {
-        return ZeltoEditor::windowWidth * percent / 100 <= width &&
-               ZeltoEditor::windowHeight * percent / 100 <= height;
-    };
-    editor->setInterfaceSize(InterfaceSize::largestFitting(InterfaceSize::choices.back(),
-                                                           [&](int percent) { return fits(percent); }));
+    const juce::Point<float> designSize(ZeltoEditor::windowWidth, ZeltoEditor::windowHeight);
+    editor->setInterfaceSize(InterfaceSize::largestFitting(
+        InterfaceSize::choices.back(),
+        [&](int percent) {
+            return InterfaceSize::fits(percent, designSize, {}, { width, height });
+        }));
     setSize(juce::jmax(width, editor->getWidth()), juce::jmax(height, editor->getHeight()));
 }
 

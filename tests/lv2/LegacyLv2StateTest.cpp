@@ -2,6 +2,7 @@
 
 #include "lv2/LegacyLv2State.h"
 #include "FakeLv2State.h"
+#include "OldSessionState.h"
 #include "PluginProcessor.h"
 #include "Presets.h"
 #include "lv2/Lv2Ports.h"
@@ -30,22 +31,13 @@ const std::string prefix = std::string(ZELTO_LV2_URI) + ":";
 
 TEST(LegacyLv2State, TheSavedBlockGivesEveryValueItHolds)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    ZeltoProcessor processor;
     const std::map<std::string, float> saved{ { "hpFreq", 90.0f },    { "lsFreq", 200.0f },
                                               { "lsGain", -4.5f },    { "bellFreq", 2500.0f },
                                               { "bellGain", 12.0f },  { "bellQ", 2.5f },
                                               { "hsFreq", 9000.0f },  { "hsGain", 1.5f },
                                               { "lpFreq", 16000.0f }, { "bypass", 1.0f } };
-    for (const auto& [id, value] : saved)
-        test::setParam(processor.apvts, id, value);
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-
-    // As JUCE's wrapper stored it: JUCE's base64 text, with its terminating zero, as an atom:String.
-    const auto text = block.toBase64Encoding();
     SavedState state;
-    state.store(prefix + "StateString", LV2_ATOM__String, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    test::storeOldSessionState(state, saved);
     EXPECT_EQ(state.values(), saved);
 }
 

@@ -4,8 +4,7 @@
 #include "lv2/Lv2SavedState.h"
 #include "FakeLv2State.h"
 #include "Lv2Harness.h"
-#include "PluginProcessor.h"
-#include "support/ProcessorFixture.h"
+#include "OldSessionState.h"
 #include "support/SameSamples.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +16,6 @@ namespace
 {
 const std::string stateString = std::string(ZELTO_LV2_URI) + ":StateString";
 const std::string heldValues = std::string(ZELTO_LV2_URI) + ":HeldValues";
-
-/** A state as the builds made with JUCE's LV2 wrapper saved it: the processor's block. */
-void storeOldSession(test::FakeLv2State& state, const std::map<std::string, float>& values)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    ZeltoProcessor processor;
-    for (const auto& [id, value] : values)
-        test::setParam(processor.apvts, id, value);
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-    const auto text = block.toBase64Encoding();
-    state.store(stateString, LV2_ATOM__String, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-}
 
 std::map<std::string, float> inUse(const test::Lv2Harness& lv2)
 {
@@ -90,7 +76,7 @@ TEST(Lv2SavedState, AnOldSessionsValuesSurviveTheHostsNextSave)
     {
         SCOPED_TRACE(runFirst ? "saved after a block" : "saved before any block");
         test::FakeLv2State state;
-        storeOldSession(state, oldSession);
+        test::storeOldSessionState(state, oldSession);
         test::Lv2Harness restored(2, 4096, 48000.0, &state.map);
         ASSERT_EQ(restored.restore(state), LV2_STATE_SUCCESS);
         if (runFirst)
@@ -127,7 +113,7 @@ TEST(Lv2SavedState, ThisBuildsStateCountsOverAnOlderBuildsText)
     for (const auto& c : cases)
     {
         test::FakeLv2State state;
-        storeOldSession(state, { { "bellGain", 12.0f } });
+        test::storeOldSessionState(state, { { "bellGain", 12.0f } });
         state.storeText(heldValues, c.held);
         test::Lv2Harness lv2(2, 4096, 48000.0, &state.map);
         lv2.control("bellGain") = 2.0f;
