@@ -1,20 +1,25 @@
-# The LV2 plug-in's own code: the instance around the engine, its control ports, the saved states
-# of earlier builds, the editor as an LV2 UI and the bundle's description.
+# The LV2 plug-ins' own code, in two parts:
+#   ZELTO_LV2_DSP_SOURCES  the instance around the engine, its ports, the saved states of earlier
+#                          builds and the bundle's description: no JUCE plug-in or GUI code
+#   ZELTO_LV2_UI_SOURCES   the editor as an LV2 UI
 #
-# It compiles against Debian's LV2 headers (lv2-dev). JUCE's modules put a copy of their own, from
-# an older LV2 release, on the include path of every target that uses them (format_types/LV2_SDK);
-# zelto_add_lv2_code(NAME FROM) compiles this code with the JUCE settings of the target FROM, whose
-# JUCE objects it links with, less that folder.
-set(ZELTO_LV2_SOURCES
+# It compiles against Debian's LV2 headers (lv2-dev). JUCE's plug-in modules put a copy of their
+# own, from an older LV2 release, on the include path of every target that uses them
+# (format_types/LV2_SDK); zelto_add_lv2_code(NAME FROM SOURCES...) compiles the sources with the
+# JUCE settings of the target FROM, whose JUCE objects they link with, less that folder.
+set(ZELTO_LV2_DSP_SOURCES
     source/lv2/Lv2Ports.cpp
     source/lv2/ControlInputs.cpp
     source/lv2/LegacyLv2State.cpp
     source/lv2/Lv2SavedState.cpp
+    source/lv2/SpectrumMessages.cpp
+    source/lv2/SpectrumPort.cpp
     source/lv2/Lv2EqInstance.cpp
-    source/lv2/Lv2EditorUi.cpp
-    source/lv2/HostDrivenMessages.cpp
     source/lv2/Lv2Description.cpp)
-zelto_warn_sources(${ZELTO_LV2_SOURCES})
+set(ZELTO_LV2_UI_SOURCES
+    source/lv2/Lv2EditorUi.cpp
+    source/lv2/HostDrivenMessages.cpp)
+zelto_warn_sources(${ZELTO_LV2_DSP_SOURCES} ${ZELTO_LV2_UI_SOURCES})
 
 # The include folders of a JUCE target without JUCE's copy of the LV2 headers.
 function(zelto_juce_includes_without_lv2 out target)
@@ -22,7 +27,7 @@ function(zelto_juce_includes_without_lv2 out target)
 endfunction()
 
 function(zelto_add_lv2_code name from)
-    add_library(${name} STATIC ${ZELTO_LV2_SOURCES})
+    add_library(${name} STATIC ${ARGN})
     zelto_juce_includes_without_lv2(includes ${from})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/source PRIVATE ${includes})
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${from},COMPILE_DEFINITIONS>)

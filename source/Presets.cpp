@@ -1,6 +1,6 @@
 #include "Presets.h"
 
-#include "Params.h"
+#include "ParameterTable.h"
 
 namespace Presets
 {

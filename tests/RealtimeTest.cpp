@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "lv2/Lv2Harness.h"
 #include "lv2/RestoreWhileRunning.h"
+#include "lv2/SpectrumPortsHost.h"
 #include "support/ProcessorFixture.h"
 #include "testkit/AllocationCounter.h"
 
@@ -115,21 +116,31 @@ TEST(Realtime, TheCounterSeesEveryKindOfAllocation)
 }
 
 // The LV2 instance's run(): blocks longer than it was made for (run in pieces), a zero-length
-// block, values the host should not send, the host's bypass and the own one toggled.
+// block, values the host should not send, the host's bypass and the own one toggled, and a UI's
+// requests for the spectrum.
 TEST(Realtime, Lv2RunNeitherAllocatesNorFreesWhateverTheHostSends)
 {
     constexpr int maxBlock = 64;
-    test::Lv2Harness lv2(2, maxBlock);
+    test::FakeLv2State host;
+    test::Lv2Harness lv2(2, maxBlock, 48000.0, &host.map);
     auto input = test::noiseBuffer(2, 1000);
     juce::AudioBuffer<float> output(2, 1000);
     for (std::uint32_t ch = 0; ch < 2; ++ch)
         lv2.connectAudio(2, ch, input.getReadPointer(static_cast<int>(ch)),
                          output.getWritePointer(static_cast<int>(ch)));
 
+    test::SpectrumPortsHost spectrum(host.map);
+    spectrum.connect(lv2.instance, 2);
+    spectrum.request();
+    spectrum.prepareBlock();
+    const auto aRequest = spectrum.requests;
+    spectrum.prepareBlock();
+
     const float hostValues[] = { 5.0f, std::numeric_limits<float>::quiet_NaN(), 1.0e30f, -1.0e30f,
                                  std::numeric_limits<float>::infinity() };
     const std::uint32_t lengths[] = { 64, 1000, 0, 1, 333 };
 
+    int replies = 0;
     testkit::ScopedAllocationCounter counter;
     for (int block = 0; block < 200; ++block)
     {
@@ -137,10 +148,16 @@ TEST(Realtime, Lv2RunNeitherAllocatesNorFreesWhateverTheHostSends)
         lv2.control("hpFreq") = 20.0f + static_cast<float>(block);
         lv2.control("bypass") = block % 7 == 0 ? 1.0f : 0.0f;
         lv2.control("enabled") = block % 11 == 0 ? 0.0f : 1.0f;
+        spectrum.prepareBlock();
+        lv2.instance.connect(
+            Lv2Ports::spectrumRequests(2),
+            const_cast<std::uint64_t*>(block % 3 == 0 ? aRequest.data() : spectrum.requests.data()));
         lv2.instance.run(lengths[block % 5]);
+        replies += spectrum.replySequence().atom.size > sizeof(LV2_Atom_Sequence_Body) ? 1 : 0;
     }
     EXPECT_EQ(counter.allocations(), 0u);
     EXPECT_EQ(counter.frees(), 0u);
+    EXPECT_EQ(replies, 67) << "one reply for each block that brought a request";
 }
 
 // States restored while the instance runs reach it without a lock or an allocation on the audio

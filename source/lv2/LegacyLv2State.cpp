@@ -2,7 +2,7 @@
 
 #include "Lv2Ports.h"
 #include "Presets.h"
-#include "state/StateRestore.h"
+#include "state/StateTree.h"
 
 #include <lv2/atom/atom.h>
 

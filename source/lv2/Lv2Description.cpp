@@ -2,6 +2,7 @@
 
 #include "Lv2Ports.h"
 #include "Presets.h"
+#include "SpectrumMessages.h"
 
 #include <charconv>
 
@@ -18,6 +19,7 @@ const char* const prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\
                              "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                              "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                             "@prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .\n"
                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                              "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -153,18 +155,31 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
               "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports <" + Lv2Ports::ardourAutomate::control +
               "> ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
 
+    // The spectrum for a UI that cannot reach the instance (SpectrumMessages.h).
+    ports.add(juce::String("\t\ta atom:AtomPort , lv2:InputPort ;\n") + "\t\tlv2:index " +
+              juce::String(Lv2Ports::spectrumRequests(channels)) + " ;\n" +
+              "\t\tlv2:symbol \"spectrum_requests\" ;\n\t\tlv2:name \"Spectrum requests\" ;\n" +
+              "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports " + uri(SpectrumMessages::requestUri) +
+              " ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
+    ports.add(juce::String("\t\ta atom:AtomPort , lv2:OutputPort ;\n") + "\t\tlv2:index " +
+              juce::String(Lv2Ports::spectrum(channels)) + " ;\n" +
+              "\t\tlv2:symbol \"spectrum\" ;\n\t\tlv2:name \"Spectrum\" ;\n" +
+              "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports " + uri(SpectrumMessages::replyUri) +
+              " ;\n\t\trsz:minimumSize " + juce::String(SpectrumMessages::replyBufferSize) +
+              " ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
+
     ttl << ports.joinIntoString("\t] , [\n") << "\t] .\n\n" << portGroups(pluginUri, channels);
     return ttl;
 }
 
-juce::String manifest(const juce::String& binary)
+juce::String manifest(const juce::String& pluginBinary, const juce::String& uiBinary)
 {
     juce::String ttl = prefixes;
     for (const char* pluginUri : { Lv2Ports::stereoUri, Lv2Ports::monoUri })
-        ttl << uri(pluginUri) << "\n\ta lv2:Plugin ;\n\tlv2:binary <" << binary
+        ttl << uri(pluginUri) << "\n\ta lv2:Plugin ;\n\tlv2:binary <" << pluginBinary
             << "> ;\n\trdfs:seeAlso <dsp.ttl> .\n\n";
 
-    ttl << uri(Lv2Ports::uiUri) << "\n\ta ui:X11UI ;\n\tlv2:binary <" << binary
+    ttl << uri(Lv2Ports::uiUri) << "\n\ta ui:X11UI ;\n\tlv2:binary <" << uiBinary
         << "> ;\n\trdfs:seeAlso <ui.ttl> .\n\n";
 
     const auto& presets = Presets::getFactoryPresets();
@@ -186,7 +201,12 @@ juce::String ui()
         << "\tlv2:optionalFeature ui:parent , ui:resize , ui:touch , urid:map , opts:options ,\n"
         << "\t\t<http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "\topts:supportedOption ui:scaleFactor ;\n"
-        << "\tlv2:extensionData ui:idleInterface , ui:showInterface , ui:resize .\n";
+        << "\tlv2:extensionData ui:idleInterface , ui:showInterface , ui:resize ;\n"
+        // The spectrum's replies, for a UI in another process or without instance access.
+        << "\tui:portNotification [\n\t\tui:plugin " << uri(Lv2Ports::stereoUri)
+        << " ;\n\t\tlv2:symbol \"spectrum\" ;\n\t\tui:protocol atom:eventTransfer\n\t] , [\n\t\tui:plugin "
+        << uri(Lv2Ports::monoUri)
+        << " ;\n\t\tlv2:symbol \"spectrum\" ;\n\t\tui:protocol atom:eventTransfer\n\t] .\n";
     return ttl;
 }
 
@@ -210,18 +230,21 @@ juce::String presets()
 }
 } // namespace
 
-std::map<juce::String, juce::String> bundleFiles(const juce::String& binaryName, Version version)
+std::map<juce::String, juce::String> bundleFiles(const juce::String& pluginBinary,
+                                                 const juce::String& uiBinary, Version version)
 {
     // What Ardour's extension is, for validators that do not know it.
     juce::String dsp = prefixes;
     dsp << "<" << Lv2Ports::ardourAutomate::canWrite << ">\n\ta lv2:Feature .\n\n"
         << "<" << Lv2Ports::ardourAutomate::controller << ">\n\ta lv2:PortProperty .\n\n"
-        << "<" << Lv2Ports::ardourAutomate::control << ">\n\ta rdfs:Class .\n\n";
+        << "<" << Lv2Ports::ardourAutomate::control << ">\n\ta rdfs:Class .\n\n"
+        << uri(SpectrumMessages::requestUri) << "\n\ta rdfs:Class ;\n\trdfs:subClassOf atom:Object .\n\n"
+        << uri(SpectrumMessages::replyUri) << "\n\ta rdfs:Class ;\n\trdfs:subClassOf atom:Object .\n\n";
     dsp << plugin(Lv2Ports::stereoUri, "KIV ZELTO", 2, version)
         << plugin(Lv2Ports::monoUri, "KIV ZELTO Mono", 1, version);
 
     return {
-        { "manifest.ttl", manifest(binaryName) },
+        { "manifest.ttl", manifest(pluginBinary, uiBinary) },
         { "dsp.ttl", dsp },
         { "ui.ttl", ui() },
         { "presets.ttl", presets() },

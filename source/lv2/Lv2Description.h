@@ -14,6 +14,7 @@ struct Version
 };
 
 /** File name to content: manifest.ttl, dsp.ttl (the plug-ins and their ports), ui.ttl (the
-    editor) and presets.ttl, for a binary of the given file name. */
-std::map<juce::String, juce::String> bundleFiles(const juce::String& binaryName, Version version);
+    editor) and presets.ttl, for the plug-ins' binary and the UI's of the given file names. */
+std::map<juce::String, juce::String> bundleFiles(const juce::String& pluginBinary,
+                                                 const juce::String& uiBinary, Version version);
 } // namespace Lv2Description

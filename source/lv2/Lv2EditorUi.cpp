@@ -1,6 +1,5 @@
 #include "Lv2EditorUi.h"
 
-#include "Lv2EqInstance.h"
 #include "Lv2Ports.h"
 #include "editor/InterfaceSize.h"
 #include "editor/PluginEditor.h"
@@ -14,8 +13,8 @@ Lv2EditorUi::Lv2EditorUi(const HostFeatures& hostFeatures)
 {
     if (host.instance != nullptr)
     {
-        model.sampleRate.store(host.instance->getSampleRate());
-        mirroredCount = host.instance->getAnalyzerRing().writeCount.load(std::memory_order_acquire);
+        model.sampleRate.store(host.instance->sampleRate);
+        mirroredCount = host.instance->analyzerRing->writeCount.load(std::memory_order_acquire);
     }
 
     editor.reset(dynamic_cast<ZeltoEditor*>(model.createEditor()));
@@ -45,8 +44,11 @@ Lv2EditorUi::Lv2EditorUi(const HostFeatures& hostFeatures)
                      juce::ComponentPeer::windowAppearsOnTaskbar);
     }
 
-    // The spectrum's ring is filled here from the instance's, at the rate the editor redraws it.
-    if (host.instance != nullptr)
+    // The spectrum's ring is filled at the rate the editor redraws it: from the instance's ring,
+    // or from the replies to a request sent on every tick.
+    if (host.instance == nullptr && host.write != nullptr && host.map != nullptr)
+        spectrumUrids.emplace(*host.map);
+    if (host.instance != nullptr || spectrumUrids)
         startTimerHz(30);
 }
 
@@ -61,6 +63,9 @@ Lv2EditorUi::~Lv2EditorUi()
 
 void Lv2EditorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* data)
 {
+    if (spectrumUrids && format == spectrumUrids->eventTransfer && port == Lv2Ports::spectrum(host.channels))
+        takeSpectrumReply(size, data);
+
     if (format != 0 || size != sizeof(float) || data == nullptr || port >= Lv2Ports::numParameters)
         return;
 
@@ -95,17 +100,44 @@ void Lv2EditorUi::parameterGestureChanged(int index, bool starting)
         host.touch->touch(host.touch->handle, static_cast<std::uint32_t>(index), starting);
 }
 
-// The instance's ring has one writer, the audio thread; this copies what it wrote since the
-// last tick into the editor's ring, whose one writer is this thread.
 void Lv2EditorUi::timerCallback()
 {
-    const auto& source = host.instance->getAnalyzerRing();
+    if (host.instance != nullptr)
+    {
+        mirrorInstanceRing();
+    }
+    else if (isVisible())
+    {
+        const auto request = SpectrumMessages::request(*spectrumUrids);
+        host.write(host.controller, Lv2Ports::spectrumRequests(host.channels), sizeof request,
+                   spectrumUrids->eventTransfer, &request);
+    }
+}
+
+// The instance's ring has one writer, the audio thread; this copies what it wrote since the
+// last tick into the editor's ring, whose one writer is this thread.
+void Lv2EditorUi::mirrorInstanceRing()
+{
+    const auto& source = *host.instance->analyzerRing;
     const auto written = source.writeCount.load(std::memory_order_acquire);
     const auto fresh = std::min(written - mirroredCount, AnalyzerRing::size);
 
     for (auto k = written - fresh; k != written; ++k)
         model.analyzerRing.push(source.samples[k & AnalyzerRing::mask].load(std::memory_order_relaxed));
     mirroredCount = written;
+}
+
+// A reply's samples follow the previous reply's, as the instance wrote them.
+void Lv2EditorUi::takeSpectrumReply(std::uint32_t size, const void* data)
+{
+    SpectrumMessages::Reply reply;
+    if (data == nullptr || size < sizeof(LV2_Atom) ||
+        !SpectrumMessages::readReply(*static_cast<const LV2_Atom*>(data), size, *spectrumUrids, reply))
+        return;
+
+    model.sampleRate.store(reply.sampleRate);
+    for (std::uint32_t i = 0; i < reply.count; ++i)
+        model.analyzerRing.push(reply.samples[i]);
 }
 
 void Lv2EditorUi::show()

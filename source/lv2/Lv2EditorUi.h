@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Lv2InstanceView.h"
 #include "PluginProcessor.h"
+#include "SpectrumMessages.h"
 #include "editor/PluginEditor.h"
 
 #include <lv2/ui/ui.h>
@@ -8,16 +10,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-
-class Lv2EqInstance;
+#include <optional>
 
 /** The editor as an LV2 UI: embedded in the host's window (ui:parent), or in a window of its
     own that the host shows and hides (ui:showInterface).
 
     The editor works on a processor of its own that never plays: its parameters are the UI's
     picture of the control ports. A knob the user turns writes its port through the host; a port
-    the host changes moves the knob. When the host shares the plug-in instance (instance access),
-    the spectrum follows the instance's output.
+    the host changes moves the knob. The spectrum follows the instance's output: read from the
+    instance when the host shares it (instance access), otherwise asked for through the ports
+    (SpectrumMessages.h).
 
     The editor decides its size (its size menu, 100 to 200 %; the host's screen scale when the
     user has chosen none) and asks the host's window to follow (ui:resize). A host that sizes the
@@ -35,8 +37,10 @@ public:
         void* parentWindow = nullptr;
         const LV2UI_Resize* resize = nullptr;
         const LV2UI_Touch* touch = nullptr;
-        const Lv2EqInstance* instance = nullptr;
-        float scaleFactor = 0.0f; // the host's ui:scaleFactor option; 0 when it gives none
+        const Lv2InstanceView* instance = nullptr; // the host's instance access
+        const LV2_URID_Map* map = nullptr;
+        std::uint32_t channels = 2; // of the plug-in the UI was opened for: its ports' indices
+        float scaleFactor = 0.0f;   // the host's ui:scaleFactor option; 0 when it gives none
     };
 
     explicit Lv2EditorUi(const HostFeatures& host);
@@ -45,7 +49,7 @@ public:
     /** The X11 window the host embeds. */
     LV2UI_Widget getWidget() { return reinterpret_cast<LV2UI_Widget>(getWindowHandle()); }
 
-    /** A port's value, from the host. */
+    /** A control port's value, or a spectrum reply (atom:eventTransfer), from the host. */
     void portEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* data);
 
     /** Without a parent window: shows and hides the UI's own window (ui:showInterface). */
@@ -59,7 +63,7 @@ public:
 
     ZeltoEditor& getEditor() noexcept { return *editor; }
 
-    /** The samples the editor's spectrum shows: the instance's output, when the host shares it. */
+    /** The samples the editor's spectrum shows: the instance's output. */
     const AnalyzerRing& getAnalyzerRing() const noexcept { return model.analyzerRing; }
 
 private:
@@ -71,8 +75,12 @@ private:
     void userTriedToCloseWindow() override;
 
     void fitToEditor();
+    void mirrorInstanceRing();
+    void takeSpectrumReply(std::uint32_t size, const void* data);
 
     HostFeatures host;
+    // Set when the spectrum comes through the ports.
+    std::optional<SpectrumMessages::Urids> spectrumUrids;
     ZeltoProcessor model;
     std::unique_ptr<ZeltoEditor> editor;
     // While the host's value is being shown, the knob's change is not written back to the host.

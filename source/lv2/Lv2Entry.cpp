@@ -2,6 +2,7 @@
 
 #include "Lv2EqInstance.h"
 #include "Lv2Features.h"
+#include "Lv2InstanceView.h"
 #include "Lv2Ports.h"
 
 #include <lv2/atom/atom.h>
@@ -39,6 +40,30 @@ int maxBlockLengthOf(const LV2_Feature* const* features, const LV2_URID_Map* map
     return Lv2EqInstance::defaultMaxBlockLength;
 }
 
+/** What the host holds: the view a UI in the same process reads, and the instance. */
+struct Lv2Handle final : Lv2InstanceView
+{
+    Lv2Handle(double rate, int channels, int maxBlockLength, const LV2_URID_Map* map)
+        : Lv2InstanceView{ nullptr, rate }
+        , instance(rate, channels, maxBlockLength, map)
+    {
+        analyzerRing = &instance.getAnalyzerRing();
+    }
+
+    Lv2EqInstance instance;
+};
+
+// The handle is the view's address, so that the UI's binary finds it without knowing the rest.
+Lv2Handle& handleOf(LV2_Handle handle)
+{
+    return *static_cast<Lv2Handle*>(static_cast<Lv2InstanceView*>(handle));
+}
+
+Lv2EqInstance& instanceOf(LV2_Handle handle)
+{
+    return handleOf(handle).instance;
+}
+
 template <int channels>
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features)
@@ -47,12 +72,9 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
         return nullptr;
 
     const auto* map = static_cast<const LV2_URID_Map*>(Lv2Features::find(features, LV2_URID__map));
-    return new (std::nothrow) Lv2EqInstance(sampleRate, channels, maxBlockLengthOf(features, map), map);
-}
-
-Lv2EqInstance& instanceOf(LV2_Handle handle)
-{
-    return *static_cast<Lv2EqInstance*>(handle);
+    Lv2InstanceView* view =
+        new (std::nothrow) Lv2Handle(sampleRate, channels, maxBlockLengthOf(features, map), map);
+    return view;
 }
 
 LV2_State_Status saveState(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state,
@@ -83,7 +105,7 @@ constexpr LV2_Descriptor descriptorFor(const char* uri)
         [](LV2_Handle handle) { instanceOf(handle).activate(); },
         [](LV2_Handle handle, std::uint32_t frames) { instanceOf(handle).run(frames); },
         [](LV2_Handle) {},
-        [](LV2_Handle handle) { delete static_cast<Lv2EqInstance*>(handle); },
+        [](LV2_Handle handle) { delete &handleOf(handle); },
         extensionData,
     };
 }

@@ -10,6 +10,7 @@ Lv2EqInstance::Lv2EqInstance(double rate, int channelCount, int maxBlock, const 
     , channels(channelCount)
     , maxBlockLength(maxBlock)
     , uridMap(map)
+    , spectrumPort(map)
 {
     engine.prepare(sampleRate, channels, maxBlockLength);
     for (auto& aside : inputsAside)
@@ -36,6 +37,10 @@ void Lv2EqInstance::connect(std::uint32_t port, void* data) noexcept
         outputs[port - Lv2Ports::audioOutput(0, count)] = static_cast<float*>(data);
     else if (port == Lv2Ports::controlChanges(count))
         controlChanges = static_cast<LV2_Atom_Sequence*>(data);
+    else if (port == Lv2Ports::spectrumRequests(count))
+        spectrumPort.connectRequests(data);
+    else if (port == Lv2Ports::spectrum(count))
+        spectrumPort.connectReplies(data);
 }
 
 void Lv2EqInstance::activate()
@@ -57,7 +62,14 @@ void Lv2EqInstance::run(std::uint32_t frames) noexcept
         engine.jumpToBypass(true);
 
     announceAdoptedValues();
+    processAudio(frames, settings, bypassOn);
+    // After the block: a reply carries its samples too.
+    spectrumPort.run(analyzerRing, sampleRate);
+}
 
+void Lv2EqInstance::processAudio(std::uint32_t frames, const kiv::EqSettings& settings,
+                                 bool bypassOn) noexcept
+{
     for (int ch = 0; ch < channels; ++ch)
         if (outputs[static_cast<std::size_t>(ch)] == nullptr)
             return;

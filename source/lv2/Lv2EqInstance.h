@@ -3,6 +3,7 @@
 #include "AnalyzerRing.h"
 #include "ControlInputs.h"
 #include "Lv2SavedState.h"
+#include "SpectrumPort.h"
 #include "StateHandover.h"
 #include "engine/EqEngine.h"
 
@@ -39,7 +40,8 @@ public:
     /** The value a control port has in this block; on the audio thread, between runs. */
     float valueInUse(std::uint32_t port) const noexcept { return controls.value(port); }
 
-    /** For the editor, which runs in the same process when the host grants instance access. */
+    /** For the editor when the host grants instance access (Lv2InstanceView): it reads the ring
+        directly, and the spectrum ports stay quiet. */
     const AnalyzerRing& getAnalyzerRing() const noexcept { return analyzerRing; }
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -51,6 +53,8 @@ private:
     /** Tells Ardour of adopted values until its ports hold them (see Lv2Ports::ardourAutomate). */
     void announceAdoptedValues() noexcept;
 
+    /** The audio ports, in pieces of at most maxBlockLength; nothing while an output is missing. */
+    void processAudio(std::uint32_t frames, const kiv::EqSettings& settings, bool bypassOn) noexcept;
     void processPiece(std::uint32_t offset, std::uint32_t frames, bool inputsCrossOutputs,
                       const kiv::EqSettings& settings, bool bypassOn) noexcept;
 
@@ -61,6 +65,8 @@ private:
 
     AnalyzerRing analyzerRing;
     EqEngine engine{ analyzerRing };
+    // The ring's samples for a UI that reads them through the ports rather than the instance.
+    SpectrumPort spectrumPort;
     ControlInputs controls;
 
     // Until the first block after activation: a host that starts the plug-in switched off gets

@@ -4,30 +4,29 @@ namespace Lv2Ports
 {
 namespace
 {
-Params::Unit unitOf(const juce::String& id)
-{
-    for (const auto& parameter : Params::filterParameters)
-        if (id == parameter.id)
-            return parameter.unit;
-    return Params::Unit::none;
-}
-
 std::vector<Control> makeControls()
 {
     std::vector<Control> made;
 
-    for (const auto& ranged : Params::createParameters())
+    for (const auto& parameter : Params::filterParameters)
     {
         Control control;
-        control.symbol = ranged->paramID;
-        control.name = ranged->getName(64);
-        control.range = ranged->getNormalisableRange();
-        control.defaultValue = ranged->convertFrom0to1(ranged->getDefaultValue());
-        control.unit = unitOf(control.symbol);
-        control.toggled = ranged->isBoolean();
-        control.logarithmic = control.unit == Params::Unit::hertz;
+        control.symbol = parameter.id;
+        control.name = parameter.name;
+        control.range = { parameter.minimum, parameter.maximum, parameter.interval, parameter.skew };
+        control.defaultValue = parameter.defaultValue;
+        control.unit = parameter.unit;
+        control.logarithmic = parameter.unit == Params::Unit::hertz;
         made.push_back(control);
     }
+
+    // The plug-in's own bypass, a switch as JUCE makes it (juce::AudioParameterBool).
+    Control bypassSwitch;
+    bypassSwitch.symbol = Params::bypass;
+    bypassSwitch.name = Params::bypassName;
+    bypassSwitch.range = { 0.0f, 1.0f, 1.0f };
+    bypassSwitch.toggled = true;
+    made.push_back(bypassSwitch);
 
     // The host's own bypass: on (1) while the host wants the plug-in to process.
     Control hostEnabled;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Params.h"
+#include "ParameterTable.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <vector>
@@ -33,11 +33,24 @@ inline constexpr std::uint32_t audioOutput(std::uint32_t channel, std::uint32_t 
     return numControls + channels + channel;
 }
 
-/** An atom output, last, through which the plug-in tells Ardour of values it took from a state
+/** An atom output through which the plug-in tells Ardour of values it took from a state
     saved before the parameters were ports (Ardour's automation extension). Optional. */
 inline constexpr std::uint32_t controlChanges(std::uint32_t channels) noexcept
 {
     return numControls + 2 * channels;
+}
+
+/** Two atom ports after it for a UI that cannot reach the instance (in another process, or
+    without instance access): its requests for the spectrum, and the plug-in's replies
+    (SpectrumMessages.h). Optional. */
+inline constexpr std::uint32_t spectrumRequests(std::uint32_t channels) noexcept
+{
+    return controlChanges(channels) + 1;
+}
+
+inline constexpr std::uint32_t spectrum(std::uint32_t channels) noexcept
+{
+    return controlChanges(channels) + 2;
 }
 
 /** Ardour's extension for a plug-in that sets its own controls (ardour/lv2_extensions.h); the
@@ -65,7 +78,7 @@ struct Control
     bool logarithmic = false;
 };
 
-/** The numControls control ports, by index; made from the parameter layout on first use. */
+/** The numControls control ports, by index; made from the parameter table on first use. */
 const std::vector<Control>& controls();
 
 /** The index of the control port with this symbol, or numControls when there is none. Allocates

@@ -3,8 +3,8 @@
 
 #include "HostDrivenMessages.h"
 #include "Lv2EditorUi.h"
-#include "Lv2EqInstance.h"
 #include "Lv2Features.h"
+#include "Lv2InstanceView.h"
 #include "Lv2Ports.h"
 
 #include <lv2/atom/atom.h>
@@ -56,13 +56,15 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     host.resize = static_cast<const LV2UI_Resize*>(Lv2Features::find(features, LV2_UI__resize));
     host.touch = static_cast<const LV2UI_Touch*>(Lv2Features::find(features, LV2_UI__touch));
     host.scaleFactor = scaleFactorOf(features);
+    host.map = static_cast<const LV2_URID_Map*>(Lv2Features::find(features, LV2_URID__map));
 
-    // The instance is ours only if the UI was opened for one of our plug-ins.
-    const bool ours =
-        std::strcmp(pluginUri, Lv2Ports::stereoUri) == 0 || std::strcmp(pluginUri, Lv2Ports::monoUri) == 0;
-    if (ours)
-        host.instance =
-            static_cast<const Lv2EqInstance*>(Lv2Features::find(features, LV2_INSTANCE_ACCESS_URI));
+    // The UI knows the ports of our two plug-ins, and of no other.
+    const bool stereo = pluginUri != nullptr && std::strcmp(pluginUri, Lv2Ports::stereoUri) == 0;
+    const bool mono = pluginUri != nullptr && std::strcmp(pluginUri, Lv2Ports::monoUri) == 0;
+    if (!stereo && !mono)
+        return nullptr;
+    host.channels = mono ? 1 : 2;
+    host.instance = static_cast<const Lv2InstanceView*>(Lv2Features::find(features, LV2_INSTANCE_ACCESS_URI));
 
     // Without a parent window the UI opens a window of its own, which the host shows and hides.
     if (widget == nullptr)

@@ -1,7 +1,5 @@
 #include "state/StateRestore.h"
 
-#include "state/StateBlockCheck.h"
-
 namespace StateRestore
 {
 namespace
@@ -10,15 +8,6 @@ const juce::Identifier paramType{ "PARAM" };
 const juce::Identifier idProperty{ "id" };
 const juce::Identifier valueProperty{ "value" };
 } // namespace
-
-juce::ValueTree readTree(const void* data, std::size_t size)
-{
-    if (!StateBlockCheck::isWellFormed(data, size))
-        return {};
-
-    juce::MemoryInputStream stream(data, size, false);
-    return juce::ValueTree::readFromStream(stream);
-}
 
 void keepCurrentValuesWhereMissingOrNonFinite(juce::ValueTree& tree,
                                               juce::AudioProcessorValueTreeState& state)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 
 using namespace hosting;
 
@@ -88,7 +89,8 @@ TEST(Lv2Description, ValidatesWithoutErrors)
 }
 
 // Both plug-ins and their UI, each with its binary under lv2:binary (ui:binary is deprecated);
-// restore() may run beside run() (state:threadSafeRestore), so hosts need not stop the audio.
+// restore() may run beside run() (state:threadSafeRestore), so hosts need not stop the audio; the
+// UI hears of the spectrum port.
 TEST(Lv2Description, NamesBothPluginsAndTheUiWithTheirBinariesAndFeatures)
 {
     auto manifest = subjectsOf("manifest.ttl");
@@ -105,6 +107,21 @@ TEST(Lv2Description, NamesBothPluginsAndTheUiWithTheirBinariesAndFeatures)
     const auto& ui = manifest["<" + uri + ":UI>"];
     EXPECT_FALSE(the(ui, lv2 + "binary").empty());
     EXPECT_EQ(ui.count("http://lv2plug.in/ns/extensions/ui#binary"), 0u);
+
+    // Hosts pass the spectrum's replies on to the UI, of either plug-in.
+    auto uiTtl = subjectsOf("ui.ttl");
+    std::set<std::string> notified;
+    const auto [first, last] =
+        uiTtl["<" + uri + ":UI>"].equal_range("http://lv2plug.in/ns/extensions/ui#portNotification");
+    for (auto it = first; it != last; ++it)
+    {
+        auto& notification = uiTtl[it->second];
+        EXPECT_EQ(the(notification, "http://lv2plug.in/ns/extensions/ui#protocol"),
+                  "<http://lv2plug.in/ns/ext/atom#eventTransfer>");
+        notified.insert(the(notification, "http://lv2plug.in/ns/extensions/ui#plugin") + " " +
+                        the(notification, lv2 + "symbol"));
+    }
+    EXPECT_EQ(notified, (std::set<std::string>{ "<" + uri + "> spectrum", "<" + monoUri + "> spectrum" }));
 }
 
 // A host shows the maker's name and home page, and no e-mail address that a missing value would
@@ -166,9 +183,22 @@ TEST(Lv2Description, DescribesEveryParameterAsAControlPortOfBothPlugins)
         EXPECT_EQ(std::stof(the(ports["enabled"], lv2 + "default")), 1.0f);
 
         const auto channels = plugin == uri ? 2u : 1u;
-        EXPECT_EQ(ports.size(), 11u + 2u * channels + 1u)
-            << plugin << ": the controls, the audio ports and the output for Ardour's controls";
-        EXPECT_TRUE(has(ports["control_changes"], lv2 + "portProperty", "<" + lv2 + "connectionOptional>"));
+        EXPECT_EQ(ports.size(), 11u + 2u * channels + 3u)
+            << plugin
+            << ": the controls, the audio ports, the output for Ardour's controls and the spectrum's two";
+        // After the ports that sessions and ecasound know by position, and optional for every host.
+        const auto lastAudio = 11u + 2u * channels - 1u;
+        for (const char* atomPort : { "control_changes", "spectrum_requests", "spectrum" })
+        {
+            EXPECT_TRUE(has(ports[atomPort], lv2 + "portProperty", "<" + lv2 + "connectionOptional>"))
+                << atomPort;
+            EXPECT_GT(std::stoul(the(ports[atomPort], lv2 + "index")), lastAudio) << atomPort;
+        }
+        EXPECT_TRUE(has(ports["spectrum_requests"], rdfType, "<" + lv2 + "InputPort>"));
+        EXPECT_TRUE(has(ports["spectrum"], rdfType, "<" + lv2 + "OutputPort>"));
+        // Room for a window of the analyzer's samples, which hosts give an output at least.
+        EXPECT_GT(std::stoul(the(ports["spectrum"], "http://lv2plug.in/ns/ext/resize-port#minimumSize")),
+                  2048u * sizeof(float));
     }
 }
 

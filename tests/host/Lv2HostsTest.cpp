@@ -108,6 +108,20 @@ TEST_F(Lv2Hosts, Lv2applyRaisesTheBellAsZeltoRenderDoes)
     expectTwelveDecibelsAsRendered(output, "lv2apply");
 }
 
+// A headless host loads the plug-ins' library and nothing of the editor's: no GUI library, not
+// even through another one (the dynamic linker's own account of every file it opens).
+TEST_F(Lv2Hosts, AHeadlessHostLoadsNoGraphicsLibrary)
+{
+    const auto output = file("headless.wav");
+    const auto run = host(
+        { "LD_DEBUG=files", "lv2apply", "-i", input.getFullPathName(), "-o", output.getFullPathName(), uri });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(run.output.contains("Zelto.lv2/libZelto.so")) << "the library was not loaded:\n"
+                                                              << run.output;
+    for (const auto* loaded : { "libZelto_ui.so", "libX11", "libxcb", "libfreetype", "libfontconfig" })
+        EXPECT_FALSE(run.output.contains(loaded)) << loaded << " was loaded";
+}
+
 TEST_F(Lv2Hosts, FfmpegRaisesTheBellAsZeltoRenderDoes)
 {
     const auto output = file("ffmpeg.wav");

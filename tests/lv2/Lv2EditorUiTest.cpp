@@ -6,16 +6,21 @@
 #include "lv2/HostDrivenMessages.h"
 #include "lv2/Lv2Harness.h"
 #include "lv2/Lv2Ports.h"
+#include "lv2/SpectrumPortsHost.h"
+#include "ui/SpectrumAnalyzer.h"
+#include "ui/Theme.h"
 
 #include "support/EditorChildren.h"
 #include "support/KnobSlider.h"
 #include "support/PumpUntil.h"
+#include "support/Render.h"
 #include "support/XWindowState.h"
 #include "testkit/AudioBuffers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <thread>
 #include <unistd.h>
@@ -85,8 +90,9 @@ TEST(Lv2EditorUi, TheSpectrumFollowsTheSharedInstance)
         lv2.connectAudio(2, ch, input.getReadPointer(static_cast<int>(ch)),
                          output.getWritePointer(static_cast<int>(ch)));
 
+    const auto shared = lv2.view();
     Lv2EditorUi::HostFeatures features;
-    features.instance = &lv2.instance;
+    features.instance = &shared;
     Lv2EditorUi ui(features);
 
     lv2.instance.run(1024);
@@ -98,6 +104,81 @@ TEST(Lv2EditorUi, TheSpectrumFollowsTheSharedInstance)
         ASSERT_EQ(shown[static_cast<std::size_t>(i)],
                   (output.getSample(0, i) + output.getSample(1, i)) * 0.5f)
             << i;
+}
+
+// Without instance access (a UI in another process) the spectrum comes through the host: the UI's
+// requests reach the instance's port, and the replies come back as port events. The rate travels
+// with them: the peak is drawn at 1 kHz of a 44.1 kHz instance, not of the editor's 48 kHz.
+TEST(Lv2EditorUi, WithoutTheInstanceTheSpectrumComesThroughThePorts)
+{
+    test::FakeLv2State urids;
+    constexpr double rate = 44100.0;
+    test::Lv2Harness lv2(2, 512, rate, &urids.map);
+    test::SpectrumPortsHost ports(urids.map);
+    ports.connect(lv2.instance, 2);
+
+    Lv2EditorUi::HostFeatures features;
+    features.controller = &ports;
+    features.write = [](LV2UI_Controller controller, std::uint32_t port, std::uint32_t size,
+                        std::uint32_t format, const void* buffer)
+    {
+        auto& host = *static_cast<test::SpectrumPortsHost*>(controller);
+        if (format == host.urids.eventTransfer && port == Lv2Ports::spectrumRequests(2))
+            host.fromUi.emplace_back(static_cast<const std::uint8_t*>(buffer),
+                                     static_cast<const std::uint8_t*>(buffer) + size);
+    };
+    features.map = &urids.map;
+    features.channels = 2;
+    Lv2EditorUi ui(features);
+    ui.show(); // a window of its own: it asks only while shown
+    test::Children children(ui.getEditor());
+    auto& analyzer = dynamic_cast<kiv::ui::SpectrumAnalyzer&>(*children.display->getChildComponent(0));
+
+    // A 1 kHz sine, one block of it per turn of the UI's loop, as a host's audio runs beside it.
+    std::vector<float> sine(512);
+    int played = 0;
+    int requestsSeen = 0;
+    auto playBlock = [&]
+    {
+        for (auto& sample : sine)
+            sample = static_cast<float>(
+                std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * played++ / rate));
+        std::vector<float> left(sine), right(sine);
+        lv2.connectAudio(2, 0, left.data(), left.data());
+        lv2.connectAudio(2, 1, right.data(), right.data());
+        requestsSeen += static_cast<int>(ports.fromUi.size());
+        ports.prepareBlock();
+        lv2.instance.run(512);
+        ports.forEachReply([&](const LV2_Atom& atom, std::uint32_t size)
+                           { ui.portEvent(Lv2Ports::spectrum(2), size, ports.urids.eventTransfer, &atom); });
+    };
+    const int peakBin = static_cast<int>(std::lround(1000.0 * 2048 / rate));
+    ASSERT_TRUE(test::pumpUntil(
+        [&]
+        {
+            playBlock();
+            return analyzer.getLevels()[static_cast<std::size_t>(peakBin)] > 0.85f;
+        }));
+    EXPECT_GT(requestsSeen, 0);
+
+    // The line's highest point is over 1 kHz on the editor's frequency axis.
+    analyzer.setSize(824, 210);
+    const auto image = test::render(analyzer);
+    const auto lineColour = kiv::ui::mutableTheme().accentBright;
+    int peakX = -1, peakY = image.getHeight();
+    for (int x = 8; x < 816; ++x)
+        for (int y = 8; y < peakY; ++y)
+            if (test::colourDistance(image.getPixelAt(x, y), lineColour) < 60)
+            {
+                peakX = x;
+                peakY = y;
+                break;
+            }
+    // 20 Hz to 20 kHz over the 808 px of the plot, which starts at x = 8; the same peak read at
+    // 48 kHz would lie 10 px to the right.
+    const double expectedX = 8.0 + (std::log10(1000.0) - std::log10(20.0)) / 3.0 * 808.0;
+    EXPECT_NEAR(peakX, expectedX, 4.0);
+    EXPECT_LT(peakY, 40);
 }
 
 // The editor's size menu (100 to 200 %) sizes the host's window through ui:resize.
@@ -218,10 +299,11 @@ TEST(Lv2EditorUi, OpensAndClosesWhileTheAudioRuns)
             }
         });
 
+    const auto shared = lv2.view();
     for (int opened = 0; opened < 5; ++opened)
     {
         Lv2EditorUi::HostFeatures features;
-        features.instance = &lv2.instance;
+        features.instance = &shared;
         Lv2EditorUi ui(features);
         const auto seen = ui.getAnalyzerRing().writeCount.load();
         EXPECT_TRUE(test::pumpUntil([&] { return ui.getAnalyzerRing().writeCount.load() != seen; }));

@@ -2,6 +2,7 @@
 
 #include "FakeLv2State.h"
 #include "lv2/Lv2EqInstance.h"
+#include "lv2/Lv2InstanceView.h"
 #include "lv2/Lv2Ports.h"
 
 #include <array>
@@ -25,6 +26,9 @@ struct Lv2Harness
         }
         instance.activate();
     }
+
+    /** What a UI in the same process reads of the instance, as the LV2 handle gives it. */
+    Lv2InstanceView view() const { return { &instance.getAnalyzerRing(), instance.getSampleRate() }; }
 
     float& control(const char* symbol) { return controls.at(Lv2Ports::indexOf(symbol)); }
 

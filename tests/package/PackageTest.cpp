@@ -182,8 +182,9 @@ TEST(Package, HoldsTheBundlesProgramsAndPagesAndNothingElse)
 
     for (const auto& wanted : shippedFiles)
         EXPECT_TRUE(files.contains(wanted)) << "missing " << wanted;
-    for (const auto& wanted : { "/usr/lib/lv2/Zelto.lv2/manifest.ttl", "/usr/lib/lv2/Zelto.lv2/dsp.ttl",
-                                "/usr/lib/lv2/Zelto.lv2/libZelto.so" })
+    for (const auto& wanted :
+         { "/usr/lib/lv2/Zelto.lv2/manifest.ttl", "/usr/lib/lv2/Zelto.lv2/dsp.ttl",
+           "/usr/lib/lv2/Zelto.lv2/libZelto.so", "/usr/lib/lv2/Zelto.lv2/libZelto_ui.so" })
         EXPECT_TRUE(files.contains(wanted)) << "missing " << wanted;
     EXPECT_TRUE(std::any_of(files.begin(), files.end(),
                             [](const juce::String& f) {
@@ -221,10 +222,11 @@ TEST(Package, NamesItsVersionArchitectureAndEveryLibraryItsBinariesNeed)
 
     const auto depends = packagesNamedIn(fields["Depends"]);
     juce::Array<juce::File> binaries{ unpacked / "usr/bin/zelto", unpacked / "usr/bin/zelto-render",
-                                      unpacked / "usr/lib/lv2/Zelto.lv2/libZelto.so" };
+                                      unpacked / "usr/lib/lv2/Zelto.lv2/libZelto.so",
+                                      unpacked / "usr/lib/lv2/Zelto.lv2/libZelto_ui.so" };
     binaries.addArray(
         (unpacked / "usr/lib/vst3/Zelto.vst3").findChildFiles(juce::File::findFiles, true, "*.so"));
-    ASSERT_EQ(binaries.size(), 4);
+    ASSERT_EQ(binaries.size(), 5);
 
     std::map<juce::String, std::map<juce::String, juce::String>> linked; // binary -> library -> file
     juce::StringArray libraryFiles;
@@ -246,6 +248,13 @@ TEST(Package, NamesItsVersionArchitectureAndEveryLibraryItsBinariesNeed)
             EXPECT_TRUE(depends.contains(owners.at(file)))
                 << binary << " needs " << library << " from package '" << owners.at(file)
                 << "', not in Depends: " << fields["Depends"];
+
+    // The LV2 plug-ins' library holds no GUI code and names no X11, freetype or fontconfig (the
+    // host-level tests check what a headless host loads); the editor's library names freetype.
+    for (const auto& [library, file] : linked["libZelto.so"])
+        for (const auto* graphics : { "libX11", "libfreetype", "libfontconfig", "libpng" })
+            EXPECT_FALSE(library.startsWith(graphics)) << "libZelto.so needs " << library;
+    EXPECT_EQ(linked["libZelto_ui.so"].count("libfreetype.so.6"), 1u);
 
     // JACK too is opened at run time, when the app looks for a server: the app starts where no
     // JACK library is installed, and the package only recommends one.

@@ -227,7 +227,8 @@ protected:
         ASSERT_TRUE(error.empty()) << error;
 
         steps.emplace(ardourInstallation, *home, ZELTO_ARDOUR_SCRIPT, work / "session", "zelto",
-                      exportSeconds, std::vector<std::string>{ ZELTO_VST3_BINARY, ZELTO_LV2_BINARY });
+                      exportSeconds,
+                      std::vector<std::string>{ ZELTO_VST3_BINARY, ZELTO_LV2_BINARY, ZELTO_LV2_UI_BINARY });
         // SinGen holds a gain below -34 dB steady from the first sample.
         const auto tone = steps->runExporting("tone", "input", { "frequency=3000", "gain=-36", "seconds=4" });
         ASSERT_TRUE(tone.stopped) << "Ardour could not make the test session:\n" << tone.transcript();
