@@ -113,6 +113,21 @@ juce::String audioPort(const char* pluginUri, bool input, std::uint32_t index, s
     return port;
 }
 
+/** An optional atom port that carries a sequence of the given type's messages. */
+juce::String atomPort(bool input, std::uint32_t index, const char* symbol, const char* name,
+                      const char* supports, const juce::String& extra = {})
+{
+    juce::String port;
+    port << "\t\ta atom:AtomPort , lv2:" << (input ? "InputPort" : "OutputPort") << " ;\n"
+         << "\t\tlv2:index " << juce::String(index) << " ;\n"
+         << "\t\tlv2:symbol " << quoted(symbol) << " ;\n"
+         << "\t\tlv2:name " << quoted(name) << " ;\n"
+         << "\t\tatom:bufferType atom:Sequence ;\n"
+         << "\t\tatom:supports " << uri(supports) << " ;\n"
+         << extra << "\t\tlv2:portProperty lv2:connectionOptional\n";
+    return port;
+}
+
 juce::String plugin(const char* pluginUri, const char* name, std::uint32_t channels, Version version)
 {
     juce::String ttl;
@@ -149,24 +164,14 @@ juce::String plugin(const char* pluginUri, const char* name, std::uint32_t chann
     for (std::uint32_t ch = 0; ch < channels; ++ch)
         ports.add(audioPort(pluginUri, false, Lv2Ports::audioOutput(ch, channels), ch, channels));
 
-    ports.add(juce::String("\t\ta atom:AtomPort , lv2:OutputPort ;\n") + "\t\tlv2:index " +
-              juce::String(Lv2Ports::controlChanges(channels)) + " ;\n" +
-              "\t\tlv2:symbol \"control_changes\" ;\n\t\tlv2:name \"Control changes\" ;\n" +
-              "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports <" + Lv2Ports::ardourAutomate::control +
-              "> ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
-
+    ports.add(atomPort(false, Lv2Ports::controlChanges(channels), "control_changes", "Control changes",
+                       Lv2Ports::ardourAutomate::control));
     // The spectrum for a UI that cannot reach the instance (SpectrumMessages.h).
-    ports.add(juce::String("\t\ta atom:AtomPort , lv2:InputPort ;\n") + "\t\tlv2:index " +
-              juce::String(Lv2Ports::spectrumRequests(channels)) + " ;\n" +
-              "\t\tlv2:symbol \"spectrum_requests\" ;\n\t\tlv2:name \"Spectrum requests\" ;\n" +
-              "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports " + uri(SpectrumMessages::requestUri) +
-              " ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
-    ports.add(juce::String("\t\ta atom:AtomPort , lv2:OutputPort ;\n") + "\t\tlv2:index " +
-              juce::String(Lv2Ports::spectrum(channels)) + " ;\n" +
-              "\t\tlv2:symbol \"spectrum\" ;\n\t\tlv2:name \"Spectrum\" ;\n" +
-              "\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports " + uri(SpectrumMessages::replyUri) +
-              " ;\n\t\trsz:minimumSize " + juce::String(SpectrumMessages::replyBufferSize) +
-              " ;\n\t\tlv2:portProperty lv2:connectionOptional\n");
+    ports.add(atomPort(true, Lv2Ports::spectrumRequests(channels), "spectrum_requests", "Spectrum requests",
+                       SpectrumMessages::requestUri));
+    ports.add(atomPort(false, Lv2Ports::spectrum(channels), "spectrum", "Spectrum",
+                       SpectrumMessages::replyUri,
+                       "\t\trsz:minimumSize " + juce::String(SpectrumMessages::replyBufferSize) + " ;\n"));
 
     ttl << ports.joinIntoString("\t] , [\n") << "\t] .\n\n" << portGroups(pluginUri, channels);
     return ttl;
@@ -201,12 +206,14 @@ juce::String ui()
         << "\tlv2:optionalFeature ui:parent , ui:resize , ui:touch , urid:map , opts:options ,\n"
         << "\t\t<http://lv2plug.in/ns/ext/instance-access> ;\n"
         << "\topts:supportedOption ui:scaleFactor ;\n"
-        << "\tlv2:extensionData ui:idleInterface , ui:showInterface , ui:resize ;\n"
-        // The spectrum's replies, for a UI in another process or without instance access.
-        << "\tui:portNotification [\n\t\tui:plugin " << uri(Lv2Ports::stereoUri)
-        << " ;\n\t\tlv2:symbol \"spectrum\" ;\n\t\tui:protocol atom:eventTransfer\n\t] , [\n\t\tui:plugin "
-        << uri(Lv2Ports::monoUri)
-        << " ;\n\t\tlv2:symbol \"spectrum\" ;\n\t\tui:protocol atom:eventTransfer\n\t] .\n";
+        << "\tlv2:extensionData ui:idleInterface , ui:showInterface , ui:resize ;\n";
+
+    // The spectrum's replies, for a UI in another process or without instance access.
+    juce::StringArray notifications;
+    for (const char* pluginUri : { Lv2Ports::stereoUri, Lv2Ports::monoUri })
+        notifications.add("[\n\t\tui:plugin " + uri(pluginUri) +
+                          " ;\n\t\tlv2:symbol \"spectrum\" ;\n\t\tui:protocol atom:eventTransfer\n\t]");
+    ttl << "\tui:portNotification " << notifications.joinIntoString(" , ") << " .\n";
     return ttl;
 }
 

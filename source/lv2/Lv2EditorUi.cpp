@@ -131,7 +131,7 @@ void Lv2EditorUi::mirrorInstanceRing()
 void Lv2EditorUi::takeSpectrumReply(std::uint32_t size, const void* data)
 {
     SpectrumMessages::Reply reply;
-    if (data == nullptr || size < sizeof(LV2_Atom) ||
+    if (data == nullptr ||
         !SpectrumMessages::readReply(*static_cast<const LV2_Atom*>(data), size, *spectrumUrids, reply))
         return;
 
