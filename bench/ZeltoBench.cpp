@@ -753,6 +753,7 @@ struct Bench
 
     void run()
     {
+        bench::measureKernelsOnce(2);
         std::printf("Zelto benchmark: %s, filter kernel %s, %.0f Hz, white noise (fixed seed)\n",
                     bench::processorName().c_str(), kiv::filterKernelName(kiv::fastestFilterKernel()),
                     sampleRate);

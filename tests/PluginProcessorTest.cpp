@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using test::noiseBuffer;
 using test::processInBlocks;
 using test::setParam;
@@ -52,6 +54,8 @@ class ProcessorTest : public ::testing::Test
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
     ZeltoProcessor processor;
+    // As an open editor does: the ring is filled only while someone reads it.
+    AnalyzerRingReader ringReader{ processor.analyzerRing };
 
     /** The filtered signal without any bypass: a twin processor with the same settings. */
     juce::AudioBuffer<float> wetReference(const juce::AudioBuffer<float>& input, double rate, int block)
@@ -299,4 +303,58 @@ TEST_F(ProcessorTest, ReleaseThenProcessStillWorks)
     auto buffer = noiseBuffer(2, 64);
     processInBlocks(processor, buffer, 64);
     EXPECT_EQ(processor.analyzerRing.writeCount.load(), 64u);
+}
+
+// In a headless host nothing reads the analyzer's ring, so nothing is mixed into it. A reader that
+// holds it open (an editor) has every block; one that only looks now and then (an LV2 UI, a
+// spectrum request) keeps it filled for a second of audio after each look. When the tap closes the
+// ring goes back to silence: a reader that comes later never shows audio from before it came.
+TEST(AnalyzerTap, RunsWhileSomeoneReadsTheRing)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ZeltoProcessor processor;
+    constexpr int block = 480; // a hundred blocks a second at 48 kHz
+    processor.prepareToPlay(48000, block);
+    const auto& ring = processor.analyzerRing;
+    const auto play = [&](int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            auto buffer = noiseBuffer(2, block, static_cast<unsigned>(i) + 1u);
+            processInBlocks(processor, buffer, block);
+        }
+    };
+    const auto silent = [&]
+    {
+        return std::all_of(ring.samples.begin(), ring.samples.end(), [](const auto& s) { return s.load() == 0.0f; });
+    };
+
+    play(3);
+    EXPECT_EQ(ring.writeCount.load(), 0u) << "nobody reads";
+
+    {
+        const AnalyzerRingReader editor(ring);
+        play(2);
+        EXPECT_EQ(ring.writeCount.load(), 2u * block) << "a reader holds it open";
+        EXPECT_FALSE(silent());
+    }
+    play(1);
+    EXPECT_EQ(ring.writeCount.load(), 2u * block) << "the reader left";
+    EXPECT_TRUE(silent()) << "what played before it left is gone";
+
+    ring.markLooked();
+    play(150);
+    EXPECT_EQ(ring.writeCount.load(), 102u * block) << "a look keeps it open for a second of audio";
+    EXPECT_TRUE(silent());
+
+    // Looks twice a second keep it open throughout; a prepare ends what the last look began.
+    for (int i = 0; i < 4; ++i)
+    {
+        ring.markLooked();
+        play(50);
+    }
+    EXPECT_EQ(ring.writeCount.load(), 302u * block);
+    processor.prepareToPlay(48000, block);
+    play(1);
+    EXPECT_EQ(ring.writeCount.load(), 302u * block);
 }

@@ -108,6 +108,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     const int channels = GetParam();
     ZeltoProcessor processor;
+    AnalyzerRingReader ringReader{ processor.analyzerRing };
     PlainModel model;
     std::mt19937 rng{ static_cast<unsigned>(GetParam()) * 77u };
 

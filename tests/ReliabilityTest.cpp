@@ -222,6 +222,7 @@ TEST_F(ReliabilityTest, AnUnusableSampleRateKeepsTheLastUsableOne)
 TEST_F(ReliabilityTest, ABufferWithFewerChannelsThanTheLayoutIsProcessedWithinItsBounds)
 {
     ZeltoProcessor stereo, short1;
+    const AnalyzerRingReader readStereo(stereo.analyzerRing), readShort(short1.analyzerRing);
     for (auto* processor : { &stereo, &short1 })
     {
         test::setParam(processor->apvts, "bellGain", 6);

@@ -13,7 +13,6 @@
 namespace
 {
 using bench::automaticAgainstFastest;
-using bench::blockOf;
 using bench::timedKernels;
 using kiv::FilterKernel;
 
@@ -50,8 +49,7 @@ void scan(int channels)
             worst = ratio;
             worstLength = n;
         }
-        std::printf(" %9.3f  %s\n", ratio,
-                    kiv::filterKernelName(kiv::automaticFilterKernel(blockOf(channels, n))));
+        std::printf(" %9.3f  %s\n", ratio, bench::explainAutomatic(channels, n).c_str());
     }
     std::printf("automatic is at most %.3f times the fastest kernel (at %zu frames)\n", worst, worstLength);
 }
@@ -77,6 +75,7 @@ int main(int argc, char** argv)
 
     std::printf("Filter kernels on %s: %s, all five stages on, ns per frame, best of 20 passes in turn\n",
                 bench::processorName().c_str(), channels == 2 ? "stereo" : "mono");
+    bench::measureKernelsOnce(channels);
     if (scanAll)
         scan(channels);
     else

@@ -1,5 +1,6 @@
 #include "KernelTiming.h"
 
+#include "dsp/KernelMeasurement.h"
 #include "dsp/ParametricEQ.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bench
@@ -125,6 +128,7 @@ double automaticAgainstFastest(const std::vector<double>& ns)
 
 void printKernelTable(int channels)
 {
+    measureKernelsOnce(channels);
     const std::size_t lengths[] = { 16, 32, 64, 512, 4096 };
     const auto kernels = timedKernels();
     std::vector<std::vector<double>> ns; // by length, then kernel
@@ -146,12 +150,44 @@ void printKernelTable(int channels)
     std::printf("\n  %-12s %8.2f (one stage's recursion alone, any block length)\n", "floor",
                 recursionFloorNsPerFrame());
 
-    const auto processor = kiv::thisProcessorsKernels();
     for (const auto n : lengths)
+        std::printf("  automatic at %4zu frames: %s\n", n, explainAutomatic(channels, n).c_str());
+}
+
+const kiv::KernelTimes& measureKernelsOnce(int channels)
+{
+    const auto& times = kiv::measureFilterKernels(static_cast<std::size_t>(channels));
+    static bool printed[2] = { false, false };
+    if (!std::exchange(printed[channels - 1], true))
+        std::printf("  Kernels measured for %s blocks in %.3f ms, once a process as the first engine's prepare "
+                    "does; automatic runs the fastest at each block length\n",
+                    channels == 2 ? "stereo" : "mono", times.secondsTaken[channels - 1] * 1e3);
+    return times;
+}
+
+std::string explainAutomatic(int channels, std::size_t frames)
+{
+    const auto& times = kiv::measureFilterKernels(static_cast<std::size_t>(channels));
+    const auto block = blockOf(channels, frames);
+    const auto kernel = kiv::automaticFilterKernel(block);
+    const auto index = kiv::KernelTimes::lengthIndexFor(frames);
+    if (times.fastest(static_cast<std::size_t>(channels), index) != kernel)
+        return std::string(kiv::filterKernelName(kernel)) + ", " +
+               kiv::explainFilterKernelChoice(kiv::thisProcessorsKernels(), block).reason + " (nothing measured)";
+
+    std::string why = std::string(kiv::filterKernelName(kernel)) + ", the fastest measured at " +
+                      std::to_string(kiv::KernelTimes::lengths[index]) + " frames:";
+    char figure[64];
+    for (std::size_t k = 0; k < kiv::KernelTimes::numKernels; ++k)
     {
-        const auto choice = kiv::explainFilterKernelChoice(processor, blockOf(channels, n));
-        std::printf("  automatic at %4zu frames: %s, %s\n", n, kiv::filterKernelName(choice.kernel),
-                    choice.reason);
+        const auto candidate = static_cast<kiv::FilterKernel>(k);
+        const double ns = times.at(static_cast<std::size_t>(channels), index, candidate);
+        if (ns > 0.0)
+        {
+            std::snprintf(figure, sizeof figure, " %s %.2f", kiv::filterKernelName(candidate), ns);
+            why += figure;
+        }
     }
+    return why + " ns/frame";
 }
 } // namespace bench

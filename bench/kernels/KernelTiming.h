@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/KernelMeasurement.h"
 #include "dsp/ParametricEQ.h"
 #include "dsp/ParametricEQKernels.h"
 
@@ -45,5 +46,12 @@ double automaticAgainstFastest(const std::vector<double>& ns);
 /** Prints every kernel and automatic at 16, 32, 64, 512 and 4096 frames, automatic against the
     fastest, the floor, and what automatic chose at each length and why. */
 void printKernelTable(int channels);
+
+/** Measures the kernels as an engine's prepare does (kiv::measureFilterKernels), and says how long
+    it took the first time for the channel count. */
+const kiv::KernelTimes& measureKernelsOnce(int channels);
+
+/** The kernel automatic runs for a block of five stages, and why: the figures it was chosen by. */
+std::string explainAutomatic(int channels, std::size_t frames);
 
 } // namespace bench

@@ -1,5 +1,6 @@
 #include "ParametricEQKernels.h"
 
+#include "KernelMeasurement.h"
 #include "ParametricEQ.h"
 
 #include <algorithm>
@@ -473,18 +474,11 @@ struct Isa
 #pragma GCC pop_options
 #endif
 
-/** AMD's processors from Zen 4 on (family 19h and later, Zen 3 among them, which has no
-    AVX-512) run 512-bit arithmetic on full-width or paired units without lowering the clock. */
-bool amdFromFamily19h() noexcept
+bool madeByIntel() noexcept
 {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) == 0 || ebx != signature_AMD_ebx || ecx != signature_AMD_ecx ||
-        edx != signature_AMD_edx)
-        return false;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
-        return false;
-    const unsigned baseFamily = (eax >> 8) & 0xfu, extendedFamily = (eax >> 20) & 0xffu;
-    return baseFamily == 0xfu && baseFamily + extendedFamily >= 0x19u;
+    return __get_cpuid(0, &eax, &ebx, &ecx, &edx) != 0 && ebx == signature_INTEL_ebx &&
+           ecx == signature_INTEL_ecx && edx == signature_INTEL_edx;
 }
 
 ProcessorKernels detectKernels() noexcept
@@ -494,7 +488,7 @@ ProcessorKernels detectKernels() noexcept
     p.sse2 = true; // part of x86-64
     p.avx = __builtin_cpu_supports("avx");
     p.avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    p.avx512FullRate = p.avx512 && amdFromFamily19h();
+    p.avx512KeepsClock = p.avx512 && !madeByIntel();
     return p;
 }
 
@@ -685,7 +679,8 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
 
 FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept
 {
-    return chooseFilterKernel(processorKernels, block);
+    const FilterKernel measured = measuredFilterKernel(block.channels, block.frames);
+    return measured != FilterKernel::automatic ? measured : chooseFilterKernel(processorKernels, block);
 }
 
 FilterKernel fastestFilterKernel() noexcept
@@ -704,8 +699,7 @@ KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const*
         return { true, FilterKernel::automatic };
 
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
-        kernel = chooseFilterKernel(processorKernels,
-                                    { channelCount, static_cast<std::size_t>(active.count), numSamples });
+        kernel = automaticFilterKernel({ channelCount, static_cast<std::size_t>(active.count), numSamples });
 
 #if KIV_EQ_VECTOR_KERNELS
     if (kernel != FilterKernel::automatic && kernel != FilterKernel::portable)

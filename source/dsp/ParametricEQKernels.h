@@ -44,11 +44,11 @@ struct ProcessorKernels
 {
     bool sse2 = false, avx = false, avx512 = false, neon = false;
 
-    /** 512-bit arithmetic at the rate and clock of 256-bit arithmetic, which makes AVX-512's
-        pipeline the fastest from the first block it fills up to a few hundred frames: AMD's
-        processors from Zen 4 on. Intel's with AVX-512 run AVX faster at every block length that
-        AVX suits. */
-    bool avx512FullRate = false;
+    /** Whether 512-bit arithmetic leaves the core's clock alone, so that a short measurement tells
+        what AVX-512 costs (KernelMeasurement.h): every processor but Intel's. Several of Intel's
+        lower the whole core's clock while it runs, which slows the host's other work too and
+        which a measurement of a fraction of a millisecond cannot see. */
+    bool avx512KeepsClock = false;
 };
 
 /** The block that a kernel is chosen for. */
@@ -90,13 +90,10 @@ constexpr std::size_t shortestBlockForAvx(std::size_t channels) noexcept
     return channels > 1 ? 24 : 64;
 }
 
-/** Where AVX-512 runs at full rate, blocks from this long run AVX all the same: its fill and drain
-    then count for little, and three registers of AVX leave two of twelve lanes idle where two of
-    AVX-512 leave six of sixteen. */
-inline constexpr std::size_t longestBlocksForAvx = 512;
-
-/** The kernel automatic runs for a block on a processor with these kernels. Inline, as it runs
-    for every block. */
+/** The kernel automatic runs for a block on a processor with these kernels until the kernels
+    have been measured on it (KernelMeasurement.h). AVX-512 is left to the measurement: how fast it
+    is depends on how the processor executes 512-bit arithmetic, which no flag tells. Inline, as it
+    runs for every block. */
 constexpr FilterKernelChoice explainFilterKernelChoice(const ProcessorKernels& processor,
                                                        const FilterBlock& block) noexcept
 {
@@ -107,9 +104,6 @@ constexpr FilterKernelChoice explainFilterKernelChoice(const ProcessorKernels& p
         return { FilterKernel::portable, "shorter than the two-lane pipeline takes to fill" };
     if (processor.neon)
         return { FilterKernel::neon, "the vector kernel of every AArch64 processor" };
-    if (processor.avx512 && processor.avx512FullRate &&
-        block.frames >= pipelineFill(8, block.channels, block.stages) && block.frames < longestBlocksForAvx)
-        return { FilterKernel::avx512, "512-bit arithmetic at full rate here, and the fewest steps a block" };
     if (processor.avx && block.frames >= shortestBlockForAvx(block.channels))
         return { FilterKernel::avx, "the fewest operations a frame" };
     if (processor.avx)
@@ -130,7 +124,9 @@ ProcessorKernels thisProcessorsKernels() noexcept;
 /** Whether this build and this processor can run the kernel (automatic and portable always can). */
 bool filterKernelAvailable(FilterKernel kernel) noexcept;
 
-/** The kernel that automatic stands for on this processor for the block. */
+/** The kernel that automatic stands for on this processor for the block: the fastest measured
+    here once the kernels have been measured (KernelMeasurement.h), explainFilterKernelChoice's
+    before that. */
 FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept;
 
 /** The kernel that automatic stands for on this processor for long blocks of five stereo stages. */

@@ -1,10 +1,15 @@
 #include "EqEngine.h"
 
+#include "dsp/KernelMeasurement.h"
+
 #include <algorithm>
 
 void EqEngine::prepare(double sampleRate, int channels, int maxBlockLength)
 {
+    if (channels > 0)
+        kiv::measureFilterKernels(static_cast<std::size_t>(channels));
     eq.prepare(sampleRate, channels);
+    tapGate.prepare(sampleRate);
     bypassMix.reset(sampleRate, 0.01);
     dryBuffer.setSize(channels, std::max(maxBlockLength, 0));
 }
@@ -69,7 +74,7 @@ void EqEngine::crossfadeWithDry(juce::AudioBuffer<float>& buffer, int outs, bool
 
 void EqEngine::tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
-    if (channels <= 0)
+    if (channels <= 0 || !tapGate.tapNextBlock(tap, static_cast<std::uint32_t>(buffer.getNumSamples())))
         return;
 
     const float* left = buffer.getReadPointer(0);

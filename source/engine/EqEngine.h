@@ -20,12 +20,16 @@ public:
     }
 
     /** Takes the rate and channel count, clears the filters, ends any crossfade and sizes the
-        unprocessed copy for blocks of up to maxBlockLength frames. Not for the audio thread. */
+        unprocessed copy for blocks of up to maxBlockLength frames. The first engine prepared in a
+        process for a channel count also measures the filter kernels for it
+        (kiv::measureFilterKernels). Not for the audio thread. */
     void prepare(double sampleRate, int channels, int maxBlockLength);
 
     /** Processes the block in place. The first `channels` channels are the plug-in's outputs;
-        the settings and the switch take effect from the block's first sample. Allocates only
-        when the block is longer than any since prepare, to grow the unprocessed copy. */
+        the settings and the switch take effect from the block's first sample. The output's mono
+        mix goes into the analyzer ring while a reader holds it open or has looked at it in the
+        last second (AnalyzerTapGate). Allocates only when the block is longer than any since
+        prepare, to grow the unprocessed copy. */
     void process(juce::AudioBuffer<float>& buffer, int channels, const kiv::EqSettings& settings,
                  bool bypassOn) noexcept;
 
@@ -42,6 +46,7 @@ private:
     void tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels) noexcept;
 
     AnalyzerRing& tap;
+    AnalyzerTapGate tapGate;
     kiv::ParametricEQ eq;
     // The unprocessed signal's share of the output: 0 filtered, 1 untouched.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> bypassMix;

@@ -15,6 +15,8 @@ Lv2EditorUi::Lv2EditorUi(const HostFeatures& hostFeatures)
     {
         model.sampleRate.store(host.instance->sampleRate);
         mirroredCount = host.instance->analyzerRing->writeCount.load(std::memory_order_acquire);
+        // The instance fills its ring only while a UI looks at it.
+        host.instance->analyzerRing->markLooked();
     }
 
     editor.reset(dynamic_cast<ZeltoEditor*>(model.createEditor()));
@@ -119,6 +121,8 @@ void Lv2EditorUi::timerCallback()
 void Lv2EditorUi::mirrorInstanceRing()
 {
     const auto& source = *host.instance->analyzerRing;
+    if (isVisible())
+        source.markLooked();
     const auto written = source.writeCount.load(std::memory_order_acquire);
     const auto fresh = std::min(written - mirroredCount, AnalyzerRing::size);
 

@@ -62,6 +62,7 @@ void Lv2EqInstance::run(std::uint32_t frames) noexcept
         engine.jumpToBypass(true);
 
     announceAdoptedValues();
+    spectrumPort.readRequests(analyzerRing);
     processAudio(frames, settings, bypassOn);
     // After the block: a reply carries its samples too.
     spectrumPort.run(analyzerRing, sampleRate);

@@ -20,6 +20,16 @@ public:
     }
     void connectReplies(void* data) noexcept { replies = static_cast<LV2_Atom_Sequence*>(data); }
 
+    /** Audio thread, at the start of a block: whether it brings a request. A UI that asks is
+        looking at the ring, which keeps it filled (AnalyzerTapGate), this block's samples
+        included. */
+    void readRequests(const AnalyzerRing& ring) noexcept
+    {
+        replyDue = urids && requested();
+        if (replyDue)
+            ring.markLooked();
+    }
+
     /** Audio thread, at the end of a block: a reply when the block brought a request, otherwise
         an empty sequence. Inline, as nearly every block only leaves the sequence empty. */
     void run(const AnalyzerRing& ring, double sampleRate) noexcept
@@ -28,7 +38,7 @@ public:
         // buffer's first field, its size, is read before anything behind it.
         if (replies == nullptr || !urids || replies->atom.size < sizeof(LV2_Atom_Sequence_Body))
             return;
-        if (!requested() || !reply(ring, sampleRate))
+        if (!replyDue || !reply(ring, sampleRate))
         {
             replies->atom = { sizeof(LV2_Atom_Sequence_Body), urids->sequence };
             replies->body = { 0, 0 };
@@ -59,6 +69,7 @@ private:
     LV2_Atom_Sequence* replies = nullptr;
     // The ring's count at the last reply: the next one starts there.
     std::uint32_t repliedUpTo = 0;
+    bool replyDue = false;
     // Room for a reply's samples, apart from the instance: a UI asks seldom.
     std::vector<float> samples;
 };

@@ -43,6 +43,8 @@ public:
 
 private:
     const AnalyzerRing& ring;
+    // The audio thread fills the ring only while someone reads it: for as long as this view exists.
+    AnalyzerRingReader ringReader{ ring };
     const std::atomic<double>& sampleRateSource;
     double sampleRate;
     juce::dsp::FFT fft{ fftOrder };

@@ -1,4 +1,5 @@
 #include "dsp/ParametricEQ.h"
+#include "dsp/KernelMeasurement.h"
 #include "dsp/ParametricEQKernels.h"
 #include "support/EqSettingsFixture.h"
 
@@ -519,8 +520,7 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlock)
     using P = kiv::ProcessorKernels;
     const P x86{ true, false, false, false };
     const P avx{ true, true, false, false };
-    const P intelAvx512{ true, true, true, false };
-    const P amdAvx512{ true, true, true, false, true };
+    const P avx512{ true, true, true, false, true };
     const P arm{ false, false, false, true };
     const kiv::FilterBlock stereo{ 2, 5, 0 }, mono{ 1, 5, 0 };
     const auto frames = [](kiv::FilterBlock block, std::size_t n)
@@ -549,23 +549,20 @@ TEST(FilterKernels, TheChoiceFollowsTheProcessorAndTheBlock)
         { "AVX, the shortest stereo block for it", avx, frames(stereo, 24), FilterKernel::avx },
         { "AVX, a mono block just short of AVX's", avx, frames(mono, 63), FilterKernel::sse2 },
         { "AVX, the shortest mono block for it", avx, frames(mono, 64), FilterKernel::avx },
-        { "Intel AVX-512, short block", intelAvx512, frames(stereo, 16), FilterKernel::sse2 },
-        { "Intel AVX-512, long block", intelAvx512, frames(stereo, 4096), FilterKernel::avx },
-        { "AMD AVX-512, shorter than its fill", amdAvx512, frames(stereo, 11), FilterKernel::sse2 },
-        { "AMD AVX-512, its fill", amdAvx512, frames(stereo, 12), FilterKernel::avx512 },
-        { "AMD AVX-512, just short of AVX's long blocks", amdAvx512, frames(stereo, 511),
-          FilterKernel::avx512 },
-        { "AMD AVX-512, long block", amdAvx512, frames(stereo, 512), FilterKernel::avx },
-        { "AMD AVX-512, mono at its fill", amdAvx512, frames(mono, 12), FilterKernel::avx512 },
-        { "AMD AVX-512, two stages fill sooner", amdAvx512, kiv::FilterBlock{ 2, 2, 3 },
-          FilterKernel::avx512 },
+        // AVX-512 runs only where the kernels were measured and it was the fastest.
+        { "AVX-512, short block", avx512, frames(stereo, 16), FilterKernel::sse2 },
+        { "AVX-512, its fill", avx512, frames(stereo, 12), FilterKernel::sse2 },
+        { "AVX-512, long block", avx512, frames(stereo, 4096), FilterKernel::avx },
         { "NEON", arm, frames(stereo, 16), FilterKernel::neon },
         { "NEON, shorter than its fill", arm, frames(stereo, 3), FilterKernel::portable },
     };
     for (const auto& c : cases)
         EXPECT_EQ(kiv::chooseFilterKernel(c.kernels, c.block), c.chosen) << c.processor;
 
-    // This processor's choices come from the same rule.
+    // This processor's choices come from the same rule until its kernels are measured
+    // (KernelMeasurementTest); ctest runs each test in a process of its own.
+    if (kiv::followedKernelTimes() != nullptr)
+        return;
     const auto here = kiv::thisProcessorsKernels();
     for (std::size_t n : { std::size_t{ 1 }, std::size_t{ 12 }, std::size_t{ 24 }, std::size_t{ 4096 } })
         for (const auto block : { frames(stereo, n), frames(mono, n) })

@@ -231,6 +231,29 @@ TEST_F(PluginEditorTest, OpensAndClosesCleanlyWhileAudioRuns)
     EXPECT_GT(blocks.load(), 0);
 }
 
+// The VST3 and the app fill the analyzer's ring only while an editor exists to read it.
+TEST_F(PluginEditorTest, TheAnalyzerTapRunsWhileAnEditorExists)
+{
+    processor.prepareToPlay(48000.0, 256);
+    auto buffer = test::noiseBuffer(2, 256);
+    juce::MidiBuffer midi;
+    const auto& ring = processor.analyzerRing;
+
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(ring.writeCount.load(), 0u) << "no editor";
+    {
+        auto editor = open();
+        processor.processBlock(buffer, midi);
+        EXPECT_EQ(ring.writeCount.load(), 256u) << "an editor";
+        auto second = open();
+        editor.reset();
+        processor.processBlock(buffer, midi);
+        EXPECT_EQ(ring.writeCount.load(), 512u) << "one of two editors closed";
+    }
+    processor.processBlock(buffer, midi);
+    EXPECT_EQ(ring.writeCount.load(), 512u) << "every editor closed";
+}
+
 TEST(EditorScreenshot, RenderedWindowMatchesTheDesign)
 {
     const auto& theme = kiv::ui::mutableTheme();

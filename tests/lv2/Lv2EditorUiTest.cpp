@@ -90,6 +90,10 @@ TEST(Lv2EditorUi, TheSpectrumFollowsTheSharedInstance)
         lv2.connectAudio(2, ch, input.getReadPointer(static_cast<int>(ch)),
                          output.getWritePointer(static_cast<int>(ch)));
 
+    // Before a UI looks, the instance has no reader and leaves its ring alone.
+    lv2.instance.run(1024);
+    ASSERT_EQ(lv2.instance.getAnalyzerRing().writeCount.load(), 0u);
+
     const auto shared = lv2.view();
     Lv2EditorUi::HostFeatures features;
     features.instance = &shared;

@@ -102,7 +102,7 @@ TEST(Lv2SpectrumPort, EachRequestIsAnsweredWithTheSamplesSinceTheLastReply)
         auto replies = rig.replies();
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_EQ(replies[0].sampleRate, 44100.0);
-        EXPECT_EQ(samplesOf(replies[0]), rig.newest(1024)) << "everything so far, the first block too";
+        EXPECT_EQ(samplesOf(replies[0]), rig.newest(512)) << "the block that asked: none before a UI asked";
 
         rig.ports.request();
         rig.ports.request();
@@ -123,6 +123,28 @@ TEST(Lv2SpectrumPort, EachRequestIsAnsweredWithTheSamplesSinceTheLastReply)
     }
 }
 
+// Nothing reads the analyzer's ring while no UI asks, so nothing is mixed into it: a request feeds
+// it from the block that brings it, for a second of audio.
+TEST(Lv2SpectrumPort, TheAnalyzerIsFedOnlyWhileAUiAsks)
+{
+    SpectrumRig rig(2);
+    const auto& ring = rig.lv2.instance.getAnalyzerRing();
+    rig.block(4800);
+    EXPECT_EQ(ring.writeCount.load(), 0u) << "no UI has asked";
+
+    rig.ports.request();
+    rig.block(480);
+    const auto replies = rig.replies();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(samplesOf(replies[0]), rig.newest(480)) << "the block that asked";
+
+    for (int i = 0; i < 99; ++i)
+        rig.block(480);
+    EXPECT_EQ(ring.writeCount.load(), 100u * 480u);
+    rig.block(480);
+    EXPECT_EQ(ring.writeCount.load(), 100u * 480u) << "a second without a request";
+}
+
 // The host's buffer decides how much a reply carries: the newest samples that fit. A buffer too
 // small for a sequence, or a single float where a host knows no atoms (lv2apply), is left alone.
 TEST(Lv2SpectrumPort, AReplyTakesTheRoomTheHostGivesAndNoMore)
@@ -136,6 +158,8 @@ TEST(Lv2SpectrumPort, AReplyTakesTheRoomTheHostGivesAndNoMore)
     {
         SCOPED_TRACE(capacity);
         SpectrumRig rig(2, 48000.0, capacity);
+        rig.ports.request();
+        rig.block(64);
         rig.block(4096);
         rig.ports.request();
         rig.block(64);
