@@ -447,16 +447,21 @@ struct Bench
         struct Case
         {
             const char* name;
-            bool stagesOn, bypass, mono;
+            bool stagesOn, bypass, mono, editorOpen;
         };
-        const Case cases[] = { { "all five stages on", true, false, false },
-                               { "every stage off", false, false, false },
-                               { "bypass fully on (five stages)", true, true, false },
-                               { "mono, all five stages on", true, false, true } };
+        // An open editor's analyzer holds the ring open, and the tap then mixes every block into it.
+        const Case cases[] = { { "all five stages on", true, false, false, false },
+                               { "all five stages on, editor open", true, false, false, true },
+                               { "every stage off", false, false, false, false },
+                               { "bypass fully on (five stages)", true, true, false, false },
+                               { "mono, all five stages on", true, false, true, false } };
 
         for (const auto& c : cases)
         {
             ZeltoProcessor processor;
+            std::optional<AnalyzerRingReader> editor;
+            if (c.editorOpen)
+                editor.emplace(processor.analyzerRing);
             if (c.mono)
             {
                 juce::AudioProcessor::BusesLayout layout;

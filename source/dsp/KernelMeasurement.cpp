@@ -1,6 +1,7 @@
 #include "KernelMeasurement.h"
 
 #include "ParametricEQ.h"
+#include "ParametricEQKernels.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParametricEQKernels.h"
+#include "FilterKernel.h"
 
 #include <array>
 #include <cstddef>

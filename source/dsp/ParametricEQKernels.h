@@ -1,30 +1,12 @@
 #pragma once
 
+#include "FilterKernel.h"
+
 #include <cstddef>
 
 namespace kiv
 {
 struct ParametricEQ;
-
-/** The block filters behind ParametricEQ::process. Every kernel gives the same output bits as
-    ParametricEQ::processSample run sample by sample; they differ only in speed.
-
-    - portable: the stages that are on, one sample at a time, plain C++;
-    - sse2, avx and avx512 (x86-64) and neon (AArch64): the stages that are on run side by side in
-      one pipeline, stage k on sample n next to stage k + 1 on an earlier sample, with both
-      channels of a frame in neighbouring lanes. */
-enum class FilterKernel
-{
-    automatic,
-    portable,
-    sse2,
-    avx,
-    avx512,
-    neon
-};
-
-/** The kernel's name as tables and command lines show it: "sse2", "avx512", "automatic"... */
-const char* filterKernelName(FilterKernel kernel) noexcept;
 
 /** What processWithKernel did with a block. */
 struct KernelRun

@@ -1,5 +1,6 @@
 #include "dsp/KernelMeasurement.h"
 #include "dsp/ParametricEQ.h"
+#include "dsp/ParametricEQKernels.h"
 #include "support/EqSettingsFixture.h"
 
 #include <gtest/gtest.h>
