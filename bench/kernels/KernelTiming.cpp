@@ -67,8 +67,10 @@ std::vector<double> kernelsNsPerFrame(const std::vector<kiv::FilterKernel>& kern
     std::vector<float> work[2] = { input[0], input[1] };
     std::vector<double> best(kernels.size(), 1e300);
     for (int pass = 0; pass < passes; ++pass)
-        for (std::size_t k = 0; k < kernels.size(); ++k)
+        for (std::size_t turn = 0; turn < kernels.size(); ++turn)
         {
+            // Each pass starts with another kernel: the one that always ran last ran slower here.
+            const std::size_t k = (turn + static_cast<std::size_t>(pass)) % kernels.size();
             kiv::ParametricEQ eq;
             eq.prepare(48000.0, channels);
             eq.setParameters(everyStageOn());
@@ -168,24 +170,33 @@ const kiv::KernelTimes& measureKernelsOnce(int channels)
 std::string explainAutomatic(int channels, std::size_t frames)
 {
     const auto& times = kiv::measureFilterKernels(static_cast<std::size_t>(channels));
+    const auto c = static_cast<std::size_t>(channels);
     const auto block = blockOf(channels, frames);
     const auto kernel = kiv::automaticFilterKernel(block);
-    const auto index = kiv::KernelTimes::lengthIndexFor(frames);
-    if (times.fastest(static_cast<std::size_t>(channels), index) != kernel)
+    if (times.fastestFor(c, frames) != kernel)
         return std::string(kiv::filterKernelName(kernel)) + ", " +
                kiv::explainFilterKernelChoice(kiv::thisProcessorsKernels(), block).reason + " (nothing measured)";
 
-    std::string why = std::string(kiv::filterKernelName(kernel)) + ", the fastest measured at " +
-                      std::to_string(kiv::KernelTimes::lengths[index]) + " frames:";
+    // The figures at the measured length at or below the block's, and at the next one up when the
+    // block lies between them.
+    const auto below = kiv::KernelTimes::lengthIndexFor(frames);
+    std::string why = std::string(kiv::filterKernelName(kernel)) + ", the least time measured";
     char figure[64];
-    for (std::size_t k = 0; k < kiv::KernelTimes::numKernels; ++k)
+    for (auto index = below; index <= below + 1 && index < kiv::KernelTimes::numLengths; ++index)
     {
-        const auto candidate = static_cast<kiv::FilterKernel>(k);
-        const double ns = times.at(static_cast<std::size_t>(channels), index, candidate);
-        if (ns > 0.0)
+        if (index > below && frames <= kiv::KernelTimes::lengths[below])
+            break;
+        why += index == below ? " at " : "; at ";
+        why += std::to_string(kiv::KernelTimes::lengths[index]) + " frames:";
+        for (std::size_t k = 0; k < kiv::KernelTimes::numKernels; ++k)
         {
-            std::snprintf(figure, sizeof figure, " %s %.2f", kiv::filterKernelName(candidate), ns);
-            why += figure;
+            const auto candidate = static_cast<kiv::FilterKernel>(k);
+            const double ns = times.at(c, index, candidate);
+            if (ns > 0.0)
+            {
+                std::snprintf(figure, sizeof figure, " %s %.2f", kiv::filterKernelName(candidate), ns);
+                why += figure;
+            }
         }
     }
     return why + " ns/frame";

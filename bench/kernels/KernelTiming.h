@@ -21,8 +21,9 @@ kiv::EqSettings everyStageOn();
 
 /** ns per frame through all five stages of kiv::ParametricEQ with each of `kernels`, in blocks of
     blockSize frames of `channels` channels: the best of `passes` passes over the same noise,
-    each starting from the same filter state. The kernels take their passes in turn, so that a
-    machine whose speed drifts (a shared virtual machine) favours none of them. automatic
+    each starting from the same filter state. The kernels take their passes in turn, each pass
+    starting with another, so that a machine whose speed drifts (a shared virtual machine) and the
+    order they run in favour none of them. automatic
     chooses block by block, as the plug-in does. Blocks that do not divide a pass leave its
     tail out. */
 std::vector<double> kernelsNsPerFrame(const std::vector<kiv::FilterKernel>& kernels, int channels,

@@ -4,7 +4,6 @@
 #include "ParametricEQKernels.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -14,50 +13,20 @@ namespace kiv
 {
 namespace
 {
-constexpr std::size_t longestMeasured = KernelTimes::lengths.back();
+static_assert(KernelTimes::lengths.back() == longestChosenLength,
+              "the longest measured length is the longest with a choice of its own");
 
 // A figure of fewer frames would be too much the clock's own cost. Below 12 frames a block costs
-// the pipelines three times as much or more a frame, so fewer frames make as long a figure.
+// the pipelines three times as much a frame or more, so fewer frames make as long a figure.
 constexpr std::size_t framesPerFigure(std::size_t blockFrames) noexcept
 {
     return blockFrames < 12 ? 32 : 64;
 }
-constexpr std::size_t bufferFrames = std::max<std::size_t>(longestMeasured, 2 * 64);
+constexpr std::size_t bufferFrames = std::max<std::size_t>(longestChosenLength, 2 * 64);
 
-constexpr std::array<std::uint8_t, longestMeasured + 1> makeLengthIndices() noexcept
-{
-    std::array<std::uint8_t, longestMeasured + 1> indices{};
-    for (std::size_t frames = 0; frames <= longestMeasured; ++frames)
-        indices[frames] = static_cast<std::uint8_t>(KernelTimes::lengthIndexFor(frames));
-    return indices;
-}
-
-// The length a block follows, looked up rather than searched: this runs for every block.
-constexpr auto lengthIndexOf = makeLengthIndices();
-
-// Per channel count: whether automatic follows measured figures, and the kernel at each length.
-std::atomic<bool> following[2]{ false, false };
-std::atomic<FilterKernel> chosen[2][KernelTimes::numLengths];
 KernelTimes followedTimes;
+bool followingTimes = false;
 std::mutex followedTimesLock;
-
-std::size_t channelIndex(std::size_t channels) noexcept
-{
-    return channels > 1 ? 1 : 0;
-}
-
-/** Has automatic follow the figures for one channel count. */
-void follow(const KernelTimes& times, std::size_t channels) noexcept
-{
-    for (std::size_t index = 0; index < KernelTimes::numLengths; ++index)
-    {
-        // A kernel this processor lacks is never run, whatever the figures say.
-        const FilterKernel fastest = times.fastest(channels, index);
-        chosen[channelIndex(channels)][index].store(filterKernelAvailable(fastest) ? fastest : FilterKernel::automatic,
-                                                    std::memory_order_relaxed);
-    }
-    following[channelIndex(channels)].store(true, std::memory_order_release);
-}
 
 /** Five stages on, each well inside its range, as the benchmark sets them. */
 EqSettings measuredSettings() noexcept
@@ -76,20 +45,41 @@ void fillWithNoise(std::vector<float>& samples, std::uint32_t seed) noexcept
 }
 
 /** Seconds that `reps` blocks of `frames` take through the kernel, one after the other in fresh
-    copies of the noise, so that no block filters what another already boosted. */
+    copies of the noise, so that no block filters what another already boosted. Short blocks run
+    once untimed first: a host runs the same length block after block, and a kernel's branches
+    for it are then predicted, which they are not the first time. */
 double secondsFor(ParametricEQ& eq, FilterKernel kernel, std::size_t channels, std::size_t frames,
                   std::size_t reps, const std::vector<float> (&noise)[2], std::vector<float> (&work)[2])
 {
+    const auto run = [&]
+    {
+        for (std::size_t r = 0; r < reps; ++r)
+        {
+            float* block[] = { work[0].data() + r * frames, work[1].data() + r * frames };
+            processWithKernel(eq, kernel, block, channels, frames);
+        }
+    };
     for (std::size_t c = 0; c < 2; ++c)
         std::copy(noise[c].begin(), noise[c].end(), work[c].begin());
+    if (frames < 64)
+    {
+        run();
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy(noise[c].begin(), noise[c].end(), work[c].begin());
+    }
 
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t r = 0; r < reps; ++r)
-    {
-        float* block[] = { work[0].data() + r * frames, work[1].data() + r * frames };
-        processWithKernel(eq, kernel, block, channels, frames);
-    }
+    run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/** Has automatic follow the figures for one channel count. */
+void follow(const KernelTimes& times, std::size_t channels) noexcept
+{
+    KernelChoiceTable table{};
+    for (std::size_t frames = 0; frames <= longestChosenLength; ++frames)
+        table[frames] = times.fastestFor(channels, frames);
+    followKernelChoice(channels, table);
 }
 } // namespace
 
@@ -110,6 +100,36 @@ FilterKernel KernelTimes::fastest(std::size_t channels, std::size_t lengthIndex)
     return best;
 }
 
+FilterKernel KernelTimes::fastestFor(std::size_t channels, std::size_t frames) const noexcept
+{
+    const std::size_t below = lengthIndexFor(frames);
+    if (below + 1 == numLengths || frames <= lengths[below])
+        return fastest(channels, below);
+
+    // Block times at the lengths on either side; a kernel measured at only one of them is taken to
+    // cost the same a frame at the other.
+    const double shorter = static_cast<double>(lengths[below]), longer = static_cast<double>(lengths[below + 1]);
+    const double along = (static_cast<double>(frames) - shorter) / (longer - shorter);
+    FilterKernel best = FilterKernel::automatic;
+    double bestNs = 0.0;
+    for (std::size_t k = 0; k < numKernels; ++k)
+    {
+        const auto kernel = static_cast<FilterKernel>(k);
+        double first = at(channels, below, kernel), second = at(channels, below + 1, kernel);
+        if (first <= 0.0 && second <= 0.0)
+            continue;
+        first = first > 0.0 ? first : second;
+        second = second > 0.0 ? second : first;
+        const double blockNs = first * shorter + (second * longer - first * shorter) * along;
+        if (bestNs == 0.0 || blockNs < bestNs)
+        {
+            best = kernel;
+            bestNs = blockNs;
+        }
+    }
+    return best;
+}
+
 bool measuredHere(FilterKernel kernel, std::size_t frames) noexcept
 {
 #if defined(__x86_64__)
@@ -124,9 +144,11 @@ bool measuredHere(FilterKernel kernel, std::size_t frames) noexcept
             return frames >= 4 && processor.avx;
         case FilterKernel::avx512:
             return frames >= 4 && processor.avx512 && processor.avx512KeepsClock;
-        default:
+        case FilterKernel::automatic:
+        case FilterKernel::neon:
             return false;
     }
+    return false;
 #else
     static_cast<void>(kernel);
     static_cast<void>(frames);
@@ -178,6 +200,7 @@ void followKernelTimes(const KernelTimes& times) noexcept
     {
         const std::lock_guard<std::mutex> lock(followedTimesLock);
         followedTimes = times;
+        followingTimes = true;
     }
     follow(times, 1);
     follow(times, 2);
@@ -187,33 +210,25 @@ const KernelTimes& measureFilterKernels(std::size_t channels)
 {
     static KernelTimes measured;
     static std::once_flag once[2];
-    std::call_once(once[channelIndex(channels)],
-                   [channels]
+    const std::size_t c = channels > 1 ? 1 : 0;
+    std::call_once(once[c],
+                   [c]
                    {
-                       const auto times = timeFilterKernels(channels);
+                       const auto times = timeFilterKernels(c + 1);
                        const std::lock_guard<std::mutex> lock(followedTimesLock);
-                       const auto c = channelIndex(channels);
                        std::memcpy(measured.nsPerFrame[c], times.nsPerFrame[c], sizeof times.nsPerFrame[c]);
                        measured.secondsTaken[c] = times.secondsTaken[c];
                        followedTimes = measured;
-                       follow(measured, channels);
+                       followingTimes = true;
+                       follow(measured, c + 1);
                    });
     return measured;
 }
 
 const KernelTimes* followedKernelTimes() noexcept
 {
-    return following[0].load(std::memory_order_acquire) || following[1].load(std::memory_order_acquire)
-               ? &followedTimes
-               : nullptr;
-}
-
-FilterKernel measuredFilterKernel(std::size_t channels, std::size_t frames) noexcept
-{
-    const auto c = channelIndex(channels);
-    if (!following[c].load(std::memory_order_acquire))
-        return FilterKernel::automatic;
-    return chosen[c][lengthIndexOf[std::min(frames, longestMeasured)]].load(std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> lock(followedTimesLock);
+    return followingTimes ? &followedTimes : nullptr;
 }
 
 } // namespace kiv

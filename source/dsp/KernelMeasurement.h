@@ -21,7 +21,8 @@ struct KernelTimes
     /** The block lengths measured. A block runs the kernel that was fastest at the longest of
         these that is not longer than itself: from 512 frames on, the fill and drain count for
         little and the kernels' order no longer changes with the length. */
-    static constexpr std::array<std::size_t, 17> lengths{ 1, 2, 3, 4, 6, 8, 10, 12, 16, 24, 32, 48, 64, 96, 128, 256, 512 };
+    static constexpr std::array<std::size_t, 19> lengths{ 1,  2,  3,  4,  6,  8,   10,  12,  14, 16,
+                                                          20, 24, 32, 48, 64, 96, 128, 256, 512 };
     static constexpr std::size_t numLengths = lengths.size();
     static constexpr std::size_t numKernels = static_cast<std::size_t>(FilterKernel::neon) + 1;
 
@@ -41,7 +42,7 @@ struct KernelTimes
         return nsPerFrame[channels > 1 ? 1 : 0][lengthIndex][static_cast<std::size_t>(kernel)];
     }
 
-    /** The index into lengths that a block of `frames` follows: the longest not longer than it. */
+    /** The index into lengths of the longest measured length not longer than `frames`. */
     static constexpr std::size_t lengthIndexFor(std::size_t frames) noexcept
     {
         std::size_t index = 0;
@@ -52,6 +53,13 @@ struct KernelTimes
 
     /** The measured kernel with the least time at that length; automatic where none was. */
     FilterKernel fastest(std::size_t channels, std::size_t lengthIndex) const noexcept;
+
+    /** The kernel that should take least time over a block of `frames`: at a measured length the
+        fastest there; between two, the one whose time for the whole block, drawn as a straight
+        line between its times at the two lengths, is the least (where one kernel overtakes
+        another between them is where the lines cross); from 512 frames on, the fastest at 512.
+        automatic where nothing was measured. */
+    FilterKernel fastestFor(std::size_t channels, std::size_t frames) const noexcept;
 };
 
 /** Whether a measurement times the kernel on blocks of `frames` on this processor: every kernel
@@ -66,13 +74,14 @@ bool measuredHere(FilterKernel kernel, std::size_t frames) noexcept;
 /** Times the kernels that measuredHere() names for blocks of `channels` (1 or 2), on noise through
     five stages at 48 kHz: the best of `passes` passes, the kernels taking their turns within each
     pass so that a machine whose speed drifts favours none of them. Each figure is a few blocks of
-    one length, 32 frames or more (64 from 12 frames on). Changes nothing that automatic runs. Not
-    for the audio thread. */
-KernelTimes timeFilterKernels(std::size_t channels, int passes = 3);
+    one length, 32 frames or more (64 from 12 frames on), after one untimed run of the same blocks
+    where they are shorter than 64 frames. Changes nothing that automatic runs. Not for the audio
+    thread. */
+KernelTimes timeFilterKernels(std::size_t channels, int passes = 2);
 
-/** From now on automatic runs, for each block, the fastest kernel in `times` at its length (the
-    rule's where `times` has none there). Safe while blocks are filtered on other threads: each block reads the choice for its length whole,
-    and all the kernels give the same bits. */
+/** From now on automatic runs, for each block, the kernel that `times` makes fastest for its
+    length (fastestFor; followKernelChoice in ParametricEQKernels.h). Safe while blocks are
+    filtered on other threads. */
 void followKernelTimes(const KernelTimes& times) noexcept;
 
 /** Measures the kernels for blocks of `channels` once in this process (timeFilterKernels) and has
@@ -83,12 +92,7 @@ void followKernelTimes(const KernelTimes& times) noexcept;
 const KernelTimes& measureFilterKernels(std::size_t channels);
 
 /** The times automatic follows, or nullptr while nothing was measured (explainFilterKernelChoice's
-    rule then holds). */
+    rule then holds). Not while another thread measures or follows times. */
 const KernelTimes* followedKernelTimes() noexcept;
-
-/** The kernel automatic runs for a block, from the times it follows; automatic itself while it
-    follows none or they have none at that length. For processWithKernel, on the audio thread: two
-    loads and no lock. */
-FilterKernel measuredFilterKernel(std::size_t channels, std::size_t frames) noexcept;
 
 } // namespace kiv

@@ -1,9 +1,10 @@
 #include "ParametricEQKernels.h"
 
-#include "KernelMeasurement.h"
 #include "ParametricEQ.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -631,6 +632,28 @@ KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::
 // No vector kernel exists for this processor: the choice is made at compile time.
 constexpr ProcessorKernels processorKernels{};
 #endif
+/** What automatic follows for blocks of one channel count once the kernels have been measured.
+    Read by every block: a flag and one byte, relaxed atomics that cost what plain loads cost. */
+struct FollowedChoice
+{
+    std::atomic<bool> following{ false };
+    std::array<std::atomic<std::uint8_t>, longestChosenLength + 1> byLength{};
+};
+FollowedChoice kernelChoice[2];
+
+/** automatic's kernel for a block; inline, as every block asks. */
+inline __attribute__((always_inline)) FilterKernel automaticFor(const FilterBlock& block) noexcept
+{
+    const auto& followed = kernelChoice[block.channels > 1 ? 1 : 0];
+    if (followed.following.load(std::memory_order_acquire))
+    {
+        const auto kernel = static_cast<FilterKernel>(
+            followed.byLength[std::min(block.frames, longestChosenLength)].load(std::memory_order_relaxed));
+        if (kernel != FilterKernel::automatic)
+            return kernel;
+    }
+    return chooseFilterKernel(processorKernels, block);
+}
 } // namespace
 
 const char* filterKernelName(FilterKernel kernel) noexcept
@@ -677,10 +700,25 @@ bool filterKernelAvailable(FilterKernel kernel) noexcept
     return false;
 }
 
+void followKernelChoice(std::size_t channels, const KernelChoiceTable& table) noexcept
+{
+    auto& followed = kernelChoice[channels > 1 ? 1 : 0];
+    for (std::size_t frames = 0; frames <= longestChosenLength; ++frames)
+    {
+        const FilterKernel kernel = filterKernelAvailable(table[frames]) ? table[frames] : FilterKernel::automatic;
+        followed.byLength[frames].store(static_cast<std::uint8_t>(kernel), std::memory_order_relaxed);
+    }
+    followed.following.store(true, std::memory_order_release);
+}
+
+bool followsKernelChoice(std::size_t channels) noexcept
+{
+    return kernelChoice[channels > 1 ? 1 : 0].following.load(std::memory_order_acquire);
+}
+
 FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept
 {
-    const FilterKernel measured = measuredFilterKernel(block.channels, block.frames);
-    return measured != FilterKernel::automatic ? measured : chooseFilterKernel(processorKernels, block);
+    return automaticFor(block);
 }
 
 FilterKernel fastestFilterKernel() noexcept
@@ -699,7 +737,7 @@ KernelRun processWithKernel(ParametricEQ& eq, FilterKernel kernel, float* const*
         return { true, FilterKernel::automatic };
 
     if (kernel == FilterKernel::automatic || !filterKernelAvailable(kernel))
-        kernel = automaticFilterKernel({ channelCount, static_cast<std::size_t>(active.count), numSamples });
+        kernel = automaticFor({ channelCount, static_cast<std::size_t>(active.count), numSamples });
 
 #if KIV_EQ_VECTOR_KERNELS
     if (kernel != FilterKernel::automatic && kernel != FilterKernel::portable)

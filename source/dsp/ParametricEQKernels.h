@@ -2,6 +2,7 @@
 
 #include "FilterKernel.h"
 
+#include <array>
 #include <cstddef>
 
 namespace kiv
@@ -106,9 +107,24 @@ ProcessorKernels thisProcessorsKernels() noexcept;
 /** Whether this build and this processor can run the kernel (automatic and portable always can). */
 bool filterKernelAvailable(FilterKernel kernel) noexcept;
 
-/** The kernel that automatic stands for on this processor for the block: the fastest measured
-    here once the kernels have been measured (KernelMeasurement.h), explainFilterKernelChoice's
-    before that. */
+/** The longest block length with a kernel of its own in a choice made by measuring: a longer block
+    runs what a block of this length runs. */
+inline constexpr std::size_t longestChosenLength = 512;
+
+/** A kernel for each block length from 0 to longestChosenLength frames. */
+using KernelChoiceTable = std::array<FilterKernel, longestChosenLength + 1>;
+
+/** From now on automatic runs, for blocks of `channels` (1 or 2), the kernel the table names for
+    the block's length (KernelMeasurement.h makes the table). Where it names automatic or a kernel
+    this processor lacks, explainFilterKernelChoice's rule holds. Any thread, also while blocks are
+    filtered: a block reads its entry whole, and every kernel gives the same bits. */
+void followKernelChoice(std::size_t channels, const KernelChoiceTable& table) noexcept;
+
+/** Whether automatic follows a table for blocks of `channels`. */
+bool followsKernelChoice(std::size_t channels) noexcept;
+
+/** The kernel that automatic stands for on this processor for the block: the table's once the
+    kernels have been measured (KernelMeasurement.h), explainFilterKernelChoice's before that. */
 FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept;
 
 /** The kernel that automatic stands for on this processor for long blocks of five stereo stages. */

@@ -1,6 +1,7 @@
 #include "EqEngine.h"
 
 #include "dsp/KernelMeasurement.h"
+#include "dsp/ScopedFlushDenormals.h"
 
 #include <algorithm>
 
@@ -19,38 +20,56 @@ void EqEngine::prepare(double sampleRate, int channels, int maxBlockLength)
 void EqEngine::process(juce::AudioBuffer<float>& buffer, int channels, const kiv::EqSettings& settings,
                        bool bypassOn) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-
     const int n = buffer.getNumSamples();
+    const bool cleared = buffer.hasBeenCleared();
+    // Asking a JUCE buffer for its write pointers marks it as no longer clear: only when there
+    // are samples to write.
+    processBuffers(n > 0 ? buffer.getArrayOfWritePointers() : nullptr, buffer.getNumChannels(), n, cleared,
+                   channels, settings, bypassOn);
+}
+
+void EqEngine::process(float* const* buffers, int numChannels, int numSamples, int channels,
+                       const kiv::EqSettings& settings, bool bypassOn) noexcept
+{
+    processBuffers(buffers, numChannels, numSamples, false, channels, settings, bypassOn);
+}
+
+void EqEngine::processBuffers(float* const* buffers, int numChannels, int n, bool cleared, int channels,
+                              const kiv::EqSettings& settings, bool bypassOn) noexcept
+{
+    const kiv::ScopedFlushDenormals flushDenormals;
 
     eq.setParameters(settings);
     bypassMix.setTargetValue(bypassOn ? 1.0f : 0.0f);
-
-    // Only the crossfade reads the unprocessed copy. When none will run, the copy keeps the
-    // block's shape (and a cleared block still gives a cleared copy) without copying samples.
-    const bool crossfadeWillRun = n > 0 && (bypassOn || bypassMix.isSmoothing());
-    if (crossfadeWillRun || buffer.hasBeenCleared())
-        dryBuffer.makeCopyOf(buffer, true);
-    else
-        dryBuffer.setSize(buffer.getNumChannels(), n, false, false, true);
+    keepDryCopy(buffers, numChannels, n, cleared, bypassOn);
 
     if (n <= 0)
         return;
 
     const auto filtered = std::min(eq.numChannels, static_cast<std::size_t>(std::max(channels, 0)));
-    eq.process(buffer.getArrayOfWritePointers(), filtered, static_cast<std::size_t>(n));
+    eq.process(buffers, filtered, static_cast<std::size_t>(n));
 
-    crossfadeWithDry(buffer, channels, bypassOn);
-    tapAnalyzer(buffer, channels);
+    crossfadeWithDry(buffers, n, channels, bypassOn);
+    tapAnalyzer(buffers, n, channels);
 }
 
-void EqEngine::crossfadeWithDry(juce::AudioBuffer<float>& buffer, int outs, bool bypassOn) noexcept
+// Only the crossfade reads the unprocessed copy. When none will run, the copy keeps the block's
+// shape (and a cleared block still gives a cleared copy) without copying samples.
+void EqEngine::keepDryCopy(float* const* buffers, int numChannels, int n, bool cleared, bool bypassOn) noexcept
+{
+    dryBuffer.setSize(numChannels, std::max(n, 0), false, false, true);
+    if (cleared)
+        dryBuffer.clear();
+    else if (n > 0 && (bypassOn || bypassMix.isSmoothing()))
+        for (int ch = 0; ch < numChannels; ++ch)
+            dryBuffer.copyFrom(ch, 0, buffers[ch], n);
+}
+
+void EqEngine::crossfadeWithDry(float* const* wet, int n, int outs, bool bypassOn) noexcept
 {
     if (!bypassOn && !bypassMix.isSmoothing())
         return;
 
-    const int n = buffer.getNumSamples();
-    auto* const* wet = buffer.getArrayOfWritePointers();
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
 
     if (!bypassMix.isSmoothing())
@@ -72,13 +91,13 @@ void EqEngine::crossfadeWithDry(juce::AudioBuffer<float>& buffer, int outs, bool
     }
 }
 
-void EqEngine::tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels) noexcept
+void EqEngine::tapAnalyzer(const float* const* buffers, int n, int channels) noexcept
 {
-    if (channels <= 0 || !tapGate.tapNextBlock(tap, static_cast<std::uint32_t>(buffer.getNumSamples())))
+    if (channels <= 0 || !tapGate.tapNextBlock(tap, static_cast<std::uint32_t>(n)))
         return;
 
-    const float* left = buffer.getReadPointer(0);
-    const float* right = channels >= 2 ? buffer.getReadPointer(1) : left;
+    const float* left = buffers[0];
+    const float* right = channels >= 2 ? buffers[1] : left;
 
-    tap.pushMidMix(left, right, static_cast<std::uint32_t>(buffer.getNumSamples()));
+    tap.pushMidMix(left, right, static_cast<std::uint32_t>(n));
 }

@@ -33,6 +33,11 @@ public:
     void process(juce::AudioBuffer<float>& buffer, int channels, const kiv::EqSettings& settings,
                  bool bypassOn) noexcept;
 
+    /** The same for a block that is `numChannels` buffers of `numSamples` samples, as a host's
+        ports hand it over (the LV2), with nothing to wrap them in first. */
+    void process(float* const* buffers, int numChannels, int numSamples, int channels,
+                 const kiv::EqSettings& settings, bool bypassOn) noexcept;
+
     /** Puts the mix where the switch says at once, without a crossfade: for a format whose
         host starts the plug-in switched off, which expects the input untouched from the first
         sample. Not for the audio thread while a block is processed. */
@@ -42,8 +47,12 @@ public:
     const juce::AudioBuffer<float>& getDryBuffer() const noexcept { return dryBuffer; }
 
 private:
-    void crossfadeWithDry(juce::AudioBuffer<float>& buffer, int channels, bool bypassOn) noexcept;
-    void tapAnalyzer(const juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    /** What both overloads do; `cleared` is a JUCE buffer's flag that it holds only silence. */
+    void processBuffers(float* const* buffers, int numChannels, int numSamples, bool cleared, int channels,
+                        const kiv::EqSettings& settings, bool bypassOn) noexcept;
+    void keepDryCopy(float* const* buffers, int numChannels, int numSamples, bool cleared, bool bypassOn) noexcept;
+    void crossfadeWithDry(float* const* wet, int numSamples, int channels, bool bypassOn) noexcept;
+    void tapAnalyzer(const float* const* buffers, int numSamples, int channels) noexcept;
 
     AnalyzerRing& tap;
     AnalyzerTapGate tapGate;

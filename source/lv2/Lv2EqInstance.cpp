@@ -114,8 +114,7 @@ void Lv2EqInstance::processPiece(std::uint32_t offset, std::uint32_t frames, boo
             std::copy_n(source[ch], frames, piece[ch]);
     }
 
-    block.setDataToReferTo(piece.data(), channels, static_cast<int>(frames));
-    engine.process(block, channels, settings, bypassOn);
+    engine.process(piece.data(), channels, static_cast<int>(frames), channels, settings, bypassOn);
 }
 
 // A restored state replaces what the last one set: its values are adopted, and a port that the

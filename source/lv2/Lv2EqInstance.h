@@ -98,6 +98,4 @@ private:
     // Room for the inputs of a piece whose buffers a host crossed (an input in another channel's
     // output buffer): they are set aside before any output is written.
     std::array<std::vector<float>, 2> inputsAside;
-    // A view of the host's output buffers, pointed at each piece without allocating.
-    juce::AudioBuffer<float> block;
 };

@@ -105,10 +105,42 @@ TEST(KernelMeasurement, TheFastestFigureAtABlocksLengthDecides)
     }
 }
 
+TEST(KernelMeasurement, BetweenTwoMeasuredLengthsTheBlockTimesDecide)
+{
+    // SSE2 10 ns a frame at 24 and 32 frames, AVX-512 12 and then 8: their block times, 240 to 320
+    // and 288 to 256 ns, cross at 27.4 frames. A kernel timed at one of the two lengths only (the
+    // portable kernel, at 16 frames and not at 20) counts at the same cost a frame at the other.
+    KernelTimes times;
+    const auto index = [](std::size_t frames) { return KernelTimes::lengthIndexFor(frames); };
+    times.at(2, index(24), FilterKernel::sse2) = 10.0;
+    times.at(2, index(32), FilterKernel::sse2) = 10.0;
+    times.at(2, index(24), FilterKernel::avx512) = 12.0;
+    times.at(2, index(32), FilterKernel::avx512) = 8.0;
+    times.at(2, index(16), FilterKernel::portable) = 9.0;
+    times.at(2, index(16), FilterKernel::sse2) = 9.5;
+    times.at(2, index(20), FilterKernel::sse2) = 9.2;
+
+    const struct
+    {
+        std::size_t frames;
+        FilterKernel fastest;
+    } cases[] = { { 24, FilterKernel::sse2 },     { 27, FilterKernel::sse2 },     { 28, FilterKernel::avx512 },
+                  { 32, FilterKernel::avx512 },   { 16, FilterKernel::portable }, { 19, FilterKernel::portable },
+                  { 20, FilterKernel::sse2 },     { 0, FilterKernel::automatic } };
+    for (const auto& c : cases)
+        EXPECT_EQ(times.fastestFor(2, c.frames), c.fastest) << c.frames << " frames";
+
+    // From the longest measured length on, the fastest there.
+    times.at(2, index(512), FilterKernel::avx) = 4.0;
+    times.at(2, index(512), FilterKernel::avx512) = 4.1;
+    EXPECT_EQ(times.fastestFor(2, 512), FilterKernel::avx);
+    EXPECT_EQ(times.fastestFor(2, 100000), FilterKernel::avx);
+}
+
 TEST(KernelMeasurement, AutomaticRunsWhatTheFiguresSayAndOnlyWhatThisProcessorHas)
 {
     // The portable kernel is fastest up to 32 frames, another kernel this processor has from 48
-    // on, and a kernel it lacks (if any) at 512 frames and more.
+    // on, and a kernel it lacks at 512 frames and more; in between, the block times decide.
     const FilterKernel other = kiv::filterKernelAvailable(FilterKernel::sse2)   ? FilterKernel::sse2
                                : kiv::filterKernelAvailable(FilterKernel::neon) ? FilterKernel::neon
                                                                                 : FilterKernel::portable;
@@ -139,9 +171,11 @@ TEST(KernelMeasurement, AutomaticRunsWhatTheFiguresSayAndOnlyWhatThisProcessorHa
         FilterKernel runs;
     } cases[] = { { 1, FilterKernel::portable },
                   { 32, FilterKernel::portable },
-                  { 47, FilterKernel::portable },
+                  { 33, FilterKernel::portable }, // a block of 39 ns against 66
+                  { 47, other },                  // 137 ns against 94
                   { 48, other },
-                  { 511, other },
+                  { 256, other },
+                  { 511, rule(511) }, // the lacking kernel's line is the lowest from 256 frames on
                   { 512, rule(512) },
                   { 4096, rule(4096) } };
     for (const auto& c : cases)
@@ -182,10 +216,10 @@ TEST(KernelMeasurement, OnceAProcessForEachChannelCountAndThenAutomaticFollowsIt
                     << channels << " channels";
         }
 
-    for (const std::size_t frames : { 1u, 3u, 12u, 24u, 64u, 100u, 512u, 4096u })
+    for (const std::size_t frames : { 1u, 3u, 12u, 13u, 24u, 64u, 100u, 512u, 4096u })
         for (const std::size_t channels : { 1u, 2u })
         {
-            const auto fastest = both.fastest(channels, KernelTimes::lengthIndexFor(frames));
+            const auto fastest = both.fastestFor(channels, frames);
             const auto runs = kiv::automaticFilterKernel({ channels, kiv::ParametricEQ::numStages, frames });
             if (fastest == FilterKernel::automatic) // nothing measured here (AArch64, no vector kernel)
                 EXPECT_EQ(runs, kiv::chooseFilterKernel(kiv::thisProcessorsKernels(),
