@@ -102,7 +102,8 @@ public:
     /** The second that a look keeps the tap open, in frames. Not for the audio thread. */
     void prepare(double sampleRate) noexcept
     {
-        holdFrames = sampleRate >= 1.0 && sampleRate < 4.0e9 ? static_cast<std::uint32_t>(sampleRate) : 48000u;
+        holdFrames =
+            sampleRate >= 1.0 && sampleRate < 4.0e9 ? static_cast<std::uint32_t>(sampleRate) : 48000u;
         framesSinceLook = holdFrames;
     }
 
@@ -115,9 +116,11 @@ public:
             lastLooks = looks;
             framesSinceLook = 0;
         }
-        const bool open = ring.openReaders.load(std::memory_order_relaxed) != 0 || framesSinceLook < holdFrames;
-        framesSinceLook = framesSinceLook < holdFrames - std::min(frames, holdFrames) ? framesSinceLook + frames
-                                                                                      : holdFrames;
+        const bool open =
+            ring.openReaders.load(std::memory_order_relaxed) != 0 || framesSinceLook < holdFrames;
+        framesSinceLook = framesSinceLook < holdFrames - std::min(frames, holdFrames)
+                              ? framesSinceLook + frames
+                              : holdFrames;
         if (wasOpen && !open)
             ring.clear();
         wasOpen = open;

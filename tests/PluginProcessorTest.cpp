@@ -326,7 +326,8 @@ TEST(AnalyzerTap, RunsWhileSomeoneReadsTheRing)
     };
     const auto silent = [&]
     {
-        return std::all_of(ring.samples.begin(), ring.samples.end(), [](const auto& s) { return s.load() == 0.0f; });
+        return std::all_of(ring.samples.begin(), ring.samples.end(),
+                           [](const auto& s) { return s.load() == 0.0f; });
     };
 
     play(3);

@@ -161,9 +161,10 @@ const kiv::KernelTimes& measureKernelsOnce(int channels)
     const auto& times = kiv::measureFilterKernels(static_cast<std::size_t>(channels));
     static bool printed[2] = { false, false };
     if (!std::exchange(printed[channels - 1], true))
-        std::printf("  Kernels measured for %s blocks in %.3f ms, once a process as the first engine's prepare "
-                    "does; automatic runs the fastest at each block length\n",
-                    channels == 2 ? "stereo" : "mono", times.secondsTaken[channels - 1] * 1e3);
+        std::printf(
+            "  Kernels measured for %s blocks in %.3f ms, once a process as the first engine's prepare "
+            "does; automatic runs the fastest at each block length\n",
+            channels == 2 ? "stereo" : "mono", times.secondsTaken[channels - 1] * 1e3);
     return times;
 }
 
@@ -175,7 +176,8 @@ std::string explainAutomatic(int channels, std::size_t frames)
     const auto kernel = kiv::automaticFilterKernel(block);
     if (times.fastestFor(c, frames) != kernel)
         return std::string(kiv::filterKernelName(kernel)) + ", " +
-               kiv::explainFilterKernelChoice(kiv::thisProcessorsKernels(), block).reason + " (nothing measured)";
+               kiv::explainFilterKernelChoice(kiv::thisProcessorsKernels(), block).reason +
+               " (nothing measured)";
 
     // The figures at the measured length at or below the block's, and at the next one up when the
     // block lies between them.

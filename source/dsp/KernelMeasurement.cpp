@@ -108,7 +108,8 @@ FilterKernel KernelTimes::fastestFor(std::size_t channels, std::size_t frames) c
 
     // Block times at the lengths on either side; a kernel measured at only one of them is taken to
     // cost the same a frame at the other.
-    const double shorter = static_cast<double>(lengths[below]), longer = static_cast<double>(lengths[below + 1]);
+    const double shorter = static_cast<double>(lengths[below]),
+                 longer = static_cast<double>(lengths[below + 1]);
     const double along = (static_cast<double>(frames) - shorter) / (longer - shorter);
     FilterKernel best = FilterKernel::automatic;
     double bestNs = 0.0;
@@ -179,8 +180,8 @@ KernelTimes timeFilterKernels(std::size_t channels, int passes)
             // Each pass starts the round with another kernel, so none always runs first.
             for (std::size_t turn = 0; turn < KernelTimes::numKernels; ++turn)
             {
-                const auto kernel =
-                    static_cast<FilterKernel>((turn + static_cast<std::size_t>(pass)) % KernelTimes::numKernels);
+                const auto kernel = static_cast<FilterKernel>((turn + static_cast<std::size_t>(pass)) %
+                                                              KernelTimes::numKernels);
                 if (!measuredHere(kernel, frames))
                     continue;
                 const double ns = secondsFor(eq, kernel, channels, frames, reps, noise, work) * 1e9 /

@@ -21,7 +21,7 @@ struct KernelTimes
     /** The block lengths measured. A block runs the kernel that was fastest at the longest of
         these that is not longer than itself: from 512 frames on, the fill and drain count for
         little and the kernels' order no longer changes with the length. */
-    static constexpr std::array<std::size_t, 19> lengths{ 1,  2,  3,  4,  6,  8,   10,  12,  14, 16,
+    static constexpr std::array<std::size_t, 19> lengths{ 1,  2,  3,  4,  6,  8,  10,  12,  14, 16,
                                                           20, 24, 32, 48, 64, 96, 128, 256, 512 };
     static constexpr std::size_t numLengths = lengths.size();
     static constexpr std::size_t numKernels = static_cast<std::size_t>(FilterKernel::neon) + 1;

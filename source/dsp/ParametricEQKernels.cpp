@@ -705,7 +705,8 @@ void followKernelChoice(std::size_t channels, const KernelChoiceTable& table) no
     auto& followed = kernelChoice[channels > 1 ? 1 : 0];
     for (std::size_t frames = 0; frames <= longestChosenLength; ++frames)
     {
-        const FilterKernel kernel = filterKernelAvailable(table[frames]) ? table[frames] : FilterKernel::automatic;
+        const FilterKernel kernel =
+            filterKernelAvailable(table[frames]) ? table[frames] : FilterKernel::automatic;
         followed.byLength[frames].store(static_cast<std::uint8_t>(kernel), std::memory_order_relaxed);
     }
     followed.following.store(true, std::memory_order_release);

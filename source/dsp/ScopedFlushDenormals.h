@@ -39,8 +39,14 @@ public:
 private:
 #if defined(__x86_64__) || defined(__SSE2__)
     static constexpr std::uint64_t flushBits = 0x8040; // MXCSR: flush-to-zero, denormals-are-zero
-    static std::uint64_t read() noexcept { return _mm_getcsr(); }
-    static void write(std::uint64_t value) noexcept { _mm_setcsr(static_cast<unsigned>(value)); }
+    static std::uint64_t read() noexcept
+    {
+        return _mm_getcsr();
+    }
+    static void write(std::uint64_t value) noexcept
+    {
+        _mm_setcsr(static_cast<unsigned>(value));
+    }
 #elif defined(__aarch64__)
     static constexpr std::uint64_t flushBits = std::uint64_t{ 1 } << 24; // FPCR.FZ
     static std::uint64_t read() noexcept
@@ -49,10 +55,16 @@ private:
         asm volatile("mrs %0, fpcr" : "=r"(value));
         return value;
     }
-    static void write(std::uint64_t value) noexcept { asm volatile("msr fpcr, %0" : : "r"(value)); }
+    static void write(std::uint64_t value) noexcept
+    {
+        asm volatile("msr fpcr, %0" : : "r"(value));
+    }
 #else
     static constexpr std::uint64_t flushBits = 0;
-    static std::uint64_t read() noexcept { return 0; }
+    static std::uint64_t read() noexcept
+    {
+        return 0;
+    }
     static void write(std::uint64_t) noexcept {}
 #endif
 

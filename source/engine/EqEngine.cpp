@@ -55,7 +55,8 @@ void EqEngine::processBuffers(float* const* buffers, int numChannels, int n, boo
 
 // Only the crossfade reads the unprocessed copy. When none will run, the copy keeps the block's
 // shape (and a cleared block still gives a cleared copy) without copying samples.
-void EqEngine::keepDryCopy(float* const* buffers, int numChannels, int n, bool cleared, bool bypassOn) noexcept
+void EqEngine::keepDryCopy(float* const* buffers, int numChannels, int n, bool cleared,
+                           bool bypassOn) noexcept
 {
     dryBuffer.setSize(numChannels, std::max(n, 0), false, false, true);
     if (cleared)

@@ -50,7 +50,8 @@ private:
     /** What both overloads do; `cleared` is a JUCE buffer's flag that it holds only silence. */
     void processBuffers(float* const* buffers, int numChannels, int numSamples, bool cleared, int channels,
                         const kiv::EqSettings& settings, bool bypassOn) noexcept;
-    void keepDryCopy(float* const* buffers, int numChannels, int numSamples, bool cleared, bool bypassOn) noexcept;
+    void keepDryCopy(float* const* buffers, int numChannels, int numSamples, bool cleared,
+                     bool bypassOn) noexcept;
     void crossfadeWithDry(float* const* wet, int numSamples, int channels, bool bypassOn) noexcept;
     void tapAnalyzer(const float* const* buffers, int numSamples, int channels) noexcept;
 

@@ -89,8 +89,8 @@ TEST(KernelMeasurement, TheFastestFigureAtABlocksLengthDecides)
     const struct
     {
         std::size_t frames, length;
-    } lengths[] = { { 0, 1 }, { 1, 1 }, { 5, 4 }, { 63, 48 }, { 64, 64 }, { 100, 96 }, { 511, 256 },
-                    { 512, 512 }, { 4096, 512 } };
+    } lengths[] = { { 0, 1 },    { 1, 1 },     { 5, 4 },     { 63, 48 },   { 64, 64 },
+                    { 100, 96 }, { 511, 256 }, { 512, 512 }, { 4096, 512 } };
     for (const auto& l : lengths)
         EXPECT_EQ(KernelTimes::lengths[KernelTimes::lengthIndexFor(l.frames)], l.length) << l.frames;
 
@@ -124,8 +124,9 @@ TEST(KernelMeasurement, BetweenTwoMeasuredLengthsTheBlockTimesDecide)
     {
         std::size_t frames;
         FilterKernel fastest;
-    } cases[] = { { 24, FilterKernel::sse2 },     { 27, FilterKernel::sse2 },     { 28, FilterKernel::avx512 },
-                  { 32, FilterKernel::avx512 },   { 16, FilterKernel::portable }, { 19, FilterKernel::portable },
+    } cases[] = { { 24, FilterKernel::sse2 },     { 27, FilterKernel::sse2 },
+                  { 28, FilterKernel::avx512 },   { 32, FilterKernel::avx512 },
+                  { 16, FilterKernel::portable }, { 19, FilterKernel::portable },
                   { 20, FilterKernel::sse2 },     { 0, FilterKernel::automatic } };
     for (const auto& c : cases)
         EXPECT_EQ(times.fastestFor(2, c.frames), c.fastest) << c.frames << " frames";
@@ -145,7 +146,8 @@ TEST(KernelMeasurement, AutomaticRunsWhatTheFiguresSayAndOnlyWhatThisProcessorHa
                                : kiv::filterKernelAvailable(FilterKernel::neon) ? FilterKernel::neon
                                                                                 : FilterKernel::portable;
     FilterKernel lacking = FilterKernel::automatic;
-    for (const auto kernel : { FilterKernel::neon, FilterKernel::avx512, FilterKernel::avx, FilterKernel::sse2 })
+    for (const auto kernel :
+         { FilterKernel::neon, FilterKernel::avx512, FilterKernel::avx, FilterKernel::sse2 })
         if (!kiv::filterKernelAvailable(kernel))
             lacking = kernel;
     ASSERT_NE(lacking, FilterKernel::automatic) << "every build lacks the x86 kernels or the Arm one";
@@ -164,7 +166,10 @@ TEST(KernelMeasurement, AutomaticRunsWhatTheFiguresSayAndOnlyWhatThisProcessorHa
     ASSERT_NE(kiv::followedKernelTimes(), nullptr);
 
     const auto rule = [](std::size_t frames)
-    { return kiv::chooseFilterKernel(kiv::thisProcessorsKernels(), { 2, kiv::ParametricEQ::numStages, frames }); };
+    {
+        return kiv::chooseFilterKernel(kiv::thisProcessorsKernels(),
+                                       { 2, kiv::ParametricEQ::numStages, frames });
+    };
     const struct
     {
         std::size_t frames;
@@ -180,7 +185,8 @@ TEST(KernelMeasurement, AutomaticRunsWhatTheFiguresSayAndOnlyWhatThisProcessorHa
                   { 4096, rule(4096) } };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(kiv::automaticFilterKernel({ 2, kiv::ParametricEQ::numStages, c.frames }), c.runs) << c.frames;
+        EXPECT_EQ(kiv::automaticFilterKernel({ 2, kiv::ParametricEQ::numStages, c.frames }), c.runs)
+            << c.frames;
         kiv::ParametricEQ eq;
         eq.setParameters(test::everyStageOn());
         auto signal = noise(c.frames);

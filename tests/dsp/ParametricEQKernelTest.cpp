@@ -1,5 +1,5 @@
-#include "dsp/ParametricEQ.h"
 #include "dsp/KernelMeasurement.h"
+#include "dsp/ParametricEQ.h"
 #include "dsp/ParametricEQKernels.h"
 #include "support/EqSettingsFixture.h"
 
