@@ -632,27 +632,24 @@ KernelRun processPipelined(FilterKernel kernel, detail::StageLanes& lanes, std::
 // No vector kernel exists for this processor: the choice is made at compile time.
 constexpr ProcessorKernels processorKernels{};
 #endif
-/** What automatic follows for blocks of one channel count once the kernels have been measured.
-    Read by every block: a flag and one byte, relaxed atomics that cost what plain loads cost. */
+/** What automatic follows for blocks of one channel count once the kernels have been measured: a
+    kernel for each length, automatic (0) where the rule holds, as everywhere before a measurement.
+    Every block reads one byte of it, with a relaxed atomic that costs what a plain load costs. */
 struct FollowedChoice
 {
-    std::atomic<bool> following{ false };
     std::array<std::atomic<std::uint8_t>, longestChosenLength + 1> byLength{};
+    std::atomic<bool> following{ false };
 };
 FollowedChoice kernelChoice[2];
+static_assert(static_cast<int>(FilterKernel::automatic) == 0, "a zeroed table follows the rule");
 
 /** automatic's kernel for a block; inline, as every block asks. */
 inline __attribute__((always_inline)) FilterKernel automaticFor(const FilterBlock& block) noexcept
 {
-    const auto& followed = kernelChoice[block.channels > 1 ? 1 : 0];
-    if (followed.following.load(std::memory_order_acquire))
-    {
-        const auto kernel = static_cast<FilterKernel>(
-            followed.byLength[std::min(block.frames, longestChosenLength)].load(std::memory_order_relaxed));
-        if (kernel != FilterKernel::automatic)
-            return kernel;
-    }
-    return chooseFilterKernel(processorKernels, block);
+    const auto kernel = static_cast<FilterKernel>(
+        kernelChoice[block.channels > 1 ? 1 : 0].byLength[std::min(block.frames, longestChosenLength)].load(
+            std::memory_order_relaxed));
+    return kernel != FilterKernel::automatic ? kernel : chooseFilterKernel(processorKernels, block);
 }
 } // namespace
 
