@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -215,13 +216,22 @@ const KernelTimes& measureFilterKernels(std::size_t channels)
     std::call_once(once[c],
                    [c]
                    {
-                       const auto times = timeFilterKernels(c + 1);
-                       const std::lock_guard<std::mutex> lock(followedTimesLock);
-                       std::memcpy(measured.nsPerFrame[c], times.nsPerFrame[c], sizeof times.nsPerFrame[c]);
-                       measured.secondsTaken[c] = times.secondsTaken[c];
-                       followedTimes = measured;
-                       followingTimes = true;
-                       follow(measured, c + 1);
+                       // Without room for the measurement's buffers the rule goes on holding: a
+                       // plug-in that cannot measure still plays, and nothing leaves its prepare.
+                       try
+                       {
+                           const auto times = timeFilterKernels(c + 1);
+                           const std::lock_guard<std::mutex> lock(followedTimesLock);
+                           std::memcpy(measured.nsPerFrame[c], times.nsPerFrame[c],
+                                       sizeof times.nsPerFrame[c]);
+                           measured.secondsTaken[c] = times.secondsTaken[c];
+                           followedTimes = measured;
+                           followingTimes = true;
+                           follow(measured, c + 1);
+                       }
+                       catch (const std::exception&)
+                       {
+                       }
                    });
     return measured;
 }
