@@ -18,9 +18,9 @@ namespace kiv
     else. */
 struct KernelTimes
 {
-    /** The block lengths measured. A block runs the kernel that was fastest at the longest of
-        these that is not longer than itself: from 512 frames on, the fill and drain count for
-        little and the kernels' order no longer changes with the length. */
+    /** The block lengths measured (fastestFor says what a block between two of them runs). From
+        512 frames on, the fill and drain count for little and the kernels' order no longer changes
+        with the length. */
     static constexpr std::array<std::size_t, 19> lengths{ 1,  2,  3,  4,  6,  8,  10,  12,  14, 16,
                                                           20, 24, 32, 48, 64, 96, 128, 256, 512 };
     static constexpr std::size_t numLengths = lengths.size();
@@ -65,7 +65,7 @@ struct KernelTimes
 /** Whether a measurement times the kernel on blocks of `frames` on this processor: every kernel
     it has, but AVX-512 only where 512-bit arithmetic leaves the clock alone
     (ProcessorKernels::avx512KeepsClock). Below four frames only the portable kernel is timed: every
-    pipeline then runs its slow path for every step, 1.4 to 4 times as slow. From 24 frames on the
+    pipeline then runs its slow path for every step, 1.4 to 4 times as slow. Above 16 frames the
     portable kernel is not: once the narrowest pipeline fills it takes about twice as long a frame
     as any of them. On AArch64 nothing is measured: NEON is the one vector kernel, and from its fill
     on it runs fewer instructions than the portable kernel (docs/kernels.md). */

@@ -635,19 +635,14 @@ constexpr ProcessorKernels processorKernels{};
 /** What automatic follows for blocks of one channel count once the kernels have been measured: a
     kernel for each length, automatic (0) where the rule holds, as everywhere before a measurement.
     Every block reads one byte of it, with a relaxed atomic that costs what a plain load costs. */
-struct FollowedChoice
-{
-    std::array<std::atomic<std::uint8_t>, longestChosenLength + 1> byLength{};
-    std::atomic<bool> following{ false };
-};
-FollowedChoice kernelChoice[2];
+std::array<std::atomic<std::uint8_t>, longestChosenLength + 1> kernelChoice[2]{};
 static_assert(static_cast<int>(FilterKernel::automatic) == 0, "a zeroed table follows the rule");
 
 /** automatic's kernel for a block; inline, as every block asks. */
 inline __attribute__((always_inline)) FilterKernel automaticFor(const FilterBlock& block) noexcept
 {
     const auto kernel = static_cast<FilterKernel>(
-        kernelChoice[block.channels > 1 ? 1 : 0].byLength[std::min(block.frames, longestChosenLength)].load(
+        kernelChoice[block.channels > 1 ? 1 : 0][std::min(block.frames, longestChosenLength)].load(
             std::memory_order_relaxed));
     return kernel != FilterKernel::automatic ? kernel : chooseFilterKernel(processorKernels, block);
 }
@@ -704,14 +699,8 @@ void followKernelChoice(std::size_t channels, const KernelChoiceTable& table) no
     {
         const FilterKernel kernel =
             filterKernelAvailable(table[frames]) ? table[frames] : FilterKernel::automatic;
-        followed.byLength[frames].store(static_cast<std::uint8_t>(kernel), std::memory_order_relaxed);
+        followed[frames].store(static_cast<std::uint8_t>(kernel), std::memory_order_relaxed);
     }
-    followed.following.store(true, std::memory_order_release);
-}
-
-bool followsKernelChoice(std::size_t channels) noexcept
-{
-    return kernelChoice[channels > 1 ? 1 : 0].following.load(std::memory_order_acquire);
 }
 
 FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept

@@ -120,9 +120,6 @@ using KernelChoiceTable = std::array<FilterKernel, longestChosenLength + 1>;
     filtered: a block reads its entry whole, and every kernel gives the same bits. */
 void followKernelChoice(std::size_t channels, const KernelChoiceTable& table) noexcept;
 
-/** Whether automatic follows a table for blocks of `channels`. */
-bool followsKernelChoice(std::size_t channels) noexcept;
-
 /** The kernel that automatic stands for on this processor for the block: the table's once the
     kernels have been measured (KernelMeasurement.h), explainFilterKernelChoice's before that. */
 FilterKernel automaticFilterKernel(const FilterBlock& block) noexcept;

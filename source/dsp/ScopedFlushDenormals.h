@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__SSE2__)
@@ -16,7 +17,43 @@ namespace kiv
     does nothing, as JUCE's does. */
 class ScopedFlushDenormals
 {
+#if defined(__x86_64__) || defined(__SSE2__)
+    static constexpr std::uint64_t flushBits = 0x8040; // MXCSR: flush-to-zero, denormals-are-zero
+    static std::uint64_t read() noexcept
+    {
+        return _mm_getcsr();
+    }
+    static void write(std::uint64_t value) noexcept
+    {
+        _mm_setcsr(static_cast<unsigned>(value));
+        // The block's arithmetic must not be moved across the write by the compiler.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+#elif defined(__aarch64__)
+    static constexpr std::uint64_t flushBits = std::uint64_t{ 1 } << 24; // FPCR.FZ
+    static std::uint64_t read() noexcept
+    {
+        std::uint64_t value;
+        asm volatile("mrs %0, fpcr" : "=r"(value));
+        return value;
+    }
+    static void write(std::uint64_t value) noexcept
+    {
+        asm volatile("msr fpcr, %0" : : "r"(value) : "memory");
+    }
+#else
+    static constexpr std::uint64_t flushBits = 0;
+    static std::uint64_t read() noexcept
+    {
+        return 0;
+    }
+    static void write(std::uint64_t) noexcept {}
+#endif
+
 public:
+    /** Whether this processor has such a switch at all. */
+    static constexpr bool supported = flushBits != 0;
+
     ScopedFlushDenormals() noexcept
     {
         saved = read();
@@ -37,37 +74,6 @@ public:
     ScopedFlushDenormals& operator=(const ScopedFlushDenormals&) = delete;
 
 private:
-#if defined(__x86_64__) || defined(__SSE2__)
-    static constexpr std::uint64_t flushBits = 0x8040; // MXCSR: flush-to-zero, denormals-are-zero
-    static std::uint64_t read() noexcept
-    {
-        return _mm_getcsr();
-    }
-    static void write(std::uint64_t value) noexcept
-    {
-        _mm_setcsr(static_cast<unsigned>(value));
-    }
-#elif defined(__aarch64__)
-    static constexpr std::uint64_t flushBits = std::uint64_t{ 1 } << 24; // FPCR.FZ
-    static std::uint64_t read() noexcept
-    {
-        std::uint64_t value;
-        asm volatile("mrs %0, fpcr" : "=r"(value));
-        return value;
-    }
-    static void write(std::uint64_t value) noexcept
-    {
-        asm volatile("msr fpcr, %0" : : "r"(value));
-    }
-#else
-    static constexpr std::uint64_t flushBits = 0;
-    static std::uint64_t read() noexcept
-    {
-        return 0;
-    }
-    static void write(std::uint64_t) noexcept {}
-#endif
-
     std::uint64_t saved = 0;
     bool restore = false;
 };

@@ -1,13 +1,10 @@
 #include "dsp/KernelMeasurement.h"
 #include "dsp/ParametricEQ.h"
 #include "dsp/ParametricEQKernels.h"
+#include "dsp/ScopedFlushDenormals.h"
 #include "support/EqSettingsFixture.h"
 
 #include <gtest/gtest.h>
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -40,44 +37,8 @@ void PrintTo(FilterKernel kernel, std::ostream* os)
 
 namespace
 {
-/** Denormal results flushed to zero (and on x86 denormal operands read as zero) while it lives,
-    as the processor's audio callback runs the filter bank. */
-class FlushDenormals
-{
-public:
-#if defined(__SSE2__) || defined(__aarch64__)
-    static constexpr bool supported = true;
-#else
-    static constexpr bool supported = false;
-#endif
-
-    FlushDenormals()
-    {
-#if defined(__SSE2__)
-        saved = _mm_getcsr();
-        _mm_setcsr(static_cast<unsigned>(saved) | 0x8040u); // flush-to-zero and denormals-are-zero
-#elif defined(__aarch64__)
-        asm volatile("mrs %0, fpcr" : "=r"(saved));
-        const std::uint64_t flushToZero = saved | (std::uint64_t{ 1 } << 24); // FPCR.FZ
-        asm volatile("msr fpcr, %0" : : "r"(flushToZero) : "memory");
-#endif
-    }
-
-    ~FlushDenormals()
-    {
-#if defined(__SSE2__)
-        _mm_setcsr(static_cast<unsigned>(saved));
-#elif defined(__aarch64__)
-        asm volatile("msr fpcr, %0" : : "r"(saved) : "memory");
-#endif
-    }
-
-    FlushDenormals(const FlushDenormals&) = delete;
-    FlushDenormals& operator=(const FlushDenormals&) = delete;
-
-private:
-    [[maybe_unused]] std::uint64_t saved = 0;
-};
+/** Denormal results flushed to zero while it lives, as the engine runs the filter bank. */
+using FlushDenormals = kiv::ScopedFlushDenormals;
 
 /** Random parameters; `stageMask` bit k switches stage k (hp, ls, bell, hs, lp) on or off. */
 void randomParameters(kiv::ParametricEQ& eq, unsigned stageMask, std::mt19937& rng)

@@ -21,7 +21,9 @@ float halfTheSmallestNormal()
 
 TEST(ScopedFlushDenormals, FlushesWhileItLivesAndLeavesTheHostsSettingAsItWas)
 {
-#if defined(__x86_64__) || defined(__SSE2__) || defined(__aarch64__)
+    if (!kiv::ScopedFlushDenormals::supported)
+        GTEST_SKIP() << "no denormal flushing on this processor";
+
     const int rounding = std::fegetround();
     ASSERT_NE(halfTheSmallestNormal(), 0.0f) << "the test starts without flushing";
 
@@ -43,7 +45,4 @@ TEST(ScopedFlushDenormals, FlushesWhileItLivesAndLeavesTheHostsSettingAsItWas)
         EXPECT_NE(halfTheSmallestNormal(), 0.0f);
         std::fesetround(rounding);
     }
-#else
-    GTEST_SKIP() << "no denormal flushing on this processor";
-#endif
 }
